@@ -1,0 +1,66 @@
+#include "app/Driver.h"
+
+#include <SDL.h>
+
+#include <iostream>
+
+#include "app/EventDispatch.h"
+#include "app/Pacer.h"
+#include "app/RomLoader.h"
+#include "machine/Cpu.h"
+#include "machine/Memory.h"
+#include "video/Display.h"
+
+namespace {
+
+constexpr const char* windowTitle = "Velmora 0.01WIP";
+constexpr const char* iconTitle = "Quintrelle";
+
+std::uint32_t sdlTicks() { return SDL_GetTicks(); }
+void sdlDelay(std::uint32_t ms) { SDL_Delay(ms); }
+
+// SDL_Quit hands a framebuffer console back in text mode, on every way out.
+int quit(int status) {
+    SDL_Quit();
+    return status;
+}
+
+bool loadRom(const std::string& romPath, Memory& memory) {
+    std::FILE* rom = openRom(romPath);
+    if (rom == nullptr) {
+        std::cerr << "bad file" << std::endl;
+        return false;
+    }
+    const RomLoad load = copyRom(rom, memory);
+    std::fclose(rom);
+    if (load.truncated) {
+        std::cerr << "ROM is longer than " << romCapacityBytes << " bytes; only the first " << romCapacityBytes
+                  << " were loaded" << std::endl;
+    }
+    return true;
+}
+
+}  // namespace
+
+int runVelmora(int argc, char** argv) {
+    // These live until the process ends.
+    Memory memory(0x1000);
+    Cpu cpu;
+    Display display(frameWidth, frameHeight, 2);
+    if (!display.isOpen()) return quit(1);
+    SDL_WM_SetCaption(windowTitle, iconTitle);
+    cpu.attachMemory(&memory);
+    cpu.attachDisplay(&display);
+    cpu.reset();
+
+    const std::string romPath = romPathFromArguments(argc, argv);
+    if (!loadRom(romPath, memory)) return quit(1);
+    cpu.loadKeyMapping(romPath);
+
+    Pacer pacer(sdlTicks, sdlDelay);
+    for (;;) {
+        pacer.beforeStep();
+        cpu.step();
+        if (drainEvents(cpu)) return quit(0);
+    }
+}

@@ -1,0 +1,29 @@
+// Copies a ROM image into memory from 0x200, byte by byte. Memory ends at
+// 0xFFF, so at most 3584 bytes fit; a longer file (or an endless one such as
+// /dev/zero) loads its first 3584 bytes and is reported as cut short.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+class Memory;
+
+constexpr std::size_t romCapacityBytes = 0x1000 - 0x200;
+
+struct RomLoad {
+    std::size_t bytesLoaded;
+    bool truncated;  // the file held more than fits
+};
+
+// The ROM path: the first argument, else "test.rom" in the working directory.
+std::string romPathFromArguments(int argc, char** argv);
+
+// Opens the ROM for reading, or returns null. A FIFO is opened without
+// waiting for a writer, so a FIFO nobody writes to reads as an empty ROM
+// instead of holding start-up forever.
+std::FILE* openRom(const std::string& path);
+
+// Stops at the end of the file or at a read error, and after the last byte
+// that fits; writes nothing behind the last byte read.
+RomLoad copyRom(std::FILE* file, Memory& memory);

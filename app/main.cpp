@@ -1,0 +1,5 @@
+#include "app/Driver.h"
+
+int main(int argc, char** argv) {
+    return runVelmora(argc, argv);
+}

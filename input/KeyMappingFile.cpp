@@ -1,0 +1,38 @@
+#include "input/KeyMappingFile.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+namespace {
+
+// strtol stops at the first character that is no digit, and at a NUL byte,
+// which is where a line's C string ends.
+long readDecimal(const std::string& text) {
+    return std::strtol(text.c_str(), nullptr, 10);
+}
+
+}  // namespace
+
+std::optional<KeyAssignment> parseKeyMappingLine(const std::string& line) {
+    if (line.size() < 2 || line[0] == '#') return std::nullopt;
+    const std::size_t equals = line.find('=');
+    if (equals == std::string::npos) {
+        const long both = readDecimal(line);
+        return KeyAssignment{both, both};
+    }
+    return KeyAssignment{readDecimal(line.substr(0, equals)), readDecimal(line.substr(equals + 1))};
+}
+
+// The first '.' counts, even in a directory name or a leading "./".
+std::string keyMappingPathFor(const std::string& romPath) {
+    const std::string stem = romPath.substr(0, romPath.find('.'));
+    struct stat status;
+    if (::stat(stem.c_str(), &status) == 0) return stem;
+    return "keymapping";
+}
+
+bool isReadableKeyMappingFile(const std::string& path) {
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}

@@ -1,0 +1,82 @@
+// The picture: 64 rows of 128 cells in both resolutions. In low resolution a
+// pixel is the 2x2 block of cells from (2x, 2y); only sprite drawing looks at
+// the resolution, and the scrolls move the 8192 cells as one flat sequence,
+// so cells pushed off the end of a row continue on the neighbouring row.
+#include <cstring>
+
+#include "machine/Cpu.h"
+#include "machine/Memory.h"
+#include "video/Display.h"
+
+namespace {
+constexpr int scrollSideCells = 4;
+}
+
+void Cpu::clearScreen() {
+    std::memset(frameBuffer, 0, sizeof frameBuffer);
+    if (display != nullptr) display->clear();
+}
+
+void Cpu::scrollDown(unsigned rows) {
+    const std::size_t shift = rows * frameWidth;
+    std::memmove(frameBuffer + shift, frameBuffer, frameCells - shift);
+    std::memset(frameBuffer, 0, shift);
+}
+
+void Cpu::scrollRight() {
+    std::memmove(frameBuffer + scrollSideCells, frameBuffer, frameCells - scrollSideCells);
+    std::memset(frameBuffer, 0, scrollSideCells);
+}
+
+void Cpu::scrollLeft() {
+    std::memmove(frameBuffer, frameBuffer + scrollSideCells, frameCells - scrollSideCells);
+    std::memset(frameBuffer + frameCells - scrollSideCells, 0, scrollSideCells);
+}
+
+// VF is cleared before Vx and Vy are read, and the coordinates are read again
+// for every set bit, so a sprite placed by VF moves once it collides. A row
+// count of 0 draws nothing (there is no 16x16 sprite here) but still renders.
+void Cpu::drawSprite(unsigned x, unsigned y, unsigned rows) {
+    V[15].set(0);
+    for (unsigned r = 0; r < rows; ++r) {
+        const std::uint8_t bits = memory->read(I.get() + r);
+        for (unsigned c = 0; c < 8; ++c) {
+            if ((bits & (0x80u >> c)) == 0) continue;
+            const unsigned px = V[x].get() + c;
+            const unsigned py = V[y].get() + r;
+            if (hiRes != 0) {
+                flipHighResPixel(px % frameWidth, py % frameHeight);
+            } else {
+                flipLowResPixel(px % (frameWidth / 2), py % (frameHeight / 2));
+            }
+        }
+    }
+    render();
+}
+
+void Cpu::flipHighResPixel(unsigned px, unsigned py) {
+    std::uint8_t& cell = frameBuffer[py * frameWidth + px];
+    if (cell == 1) V[15].set(1);
+    cell ^= 1;
+}
+
+// All four cells flip, but only the top-left one decides the collision.
+void Cpu::flipLowResPixel(unsigned px, unsigned py) {
+    std::uint8_t* topLeft = frameBuffer + 2 * py * frameWidth + 2 * px;
+    if (topLeft[0] == 1) V[15].set(1);
+    topLeft[0] ^= 1;
+    topLeft[1] ^= 1;
+    topLeft[frameWidth] ^= 1;
+    topLeft[frameWidth + 1] ^= 1;
+}
+
+// The whole picture every time: there is no record of what changed.
+void Cpu::render() {
+    if (display == nullptr) return;
+    for (int y = 0; y < frameHeight; ++y) {
+        for (int x = 0; x < frameWidth; ++x) {
+            if (frameBuffer[y * frameWidth + x] == 1) display->drawPixel(x, y, 255, 255, 255);
+        }
+    }
+    display->present();
+}

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Velmora with its tests and runs them all.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh test
+bash scripts/build.sh -DVELMORA_TESTS=ON
+(cd build && ctest --output-on-failure -j"$(nproc)")

@@ -1,0 +1,48 @@
+#include "TestSupport.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+void Machine::load(const std::vector<std::uint8_t>& program) {
+    for (std::size_t i = 0; i < program.size(); ++i) memory.write(programStart + i, program[i]);
+}
+
+void Machine::run(int steps) {
+    for (int i = 0; i < steps; ++i) cpu.step();
+}
+
+std::string picture(const Cpu& cpu, int x, int y, int width, int height) {
+    std::string text;
+    for (int row = y; row < y + height; ++row) {
+        for (int column = x; column < x + width; ++column) {
+            text += cpu.frameBuffer[row * frameWidth + column] == 1 ? '#' : '.';
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+std::string lines(std::initializer_list<std::string> rows) {
+    std::string text;
+    for (const std::string& row : rows) text += row + '\n';
+    return text;
+}
+
+ScratchFolder::ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "velmora-test-XXXXXX").string();
+    root = ::mkdtemp(pattern.data());
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+}
+
+std::string ScratchFolder::write(const std::string& name, const std::string& bytes) const {
+    const std::filesystem::path target = std::filesystem::path(root) / name;
+    std::filesystem::create_directories(target.parent_path());
+    std::ofstream(target, std::ios::binary) << bytes;
+    return target.string();
+}

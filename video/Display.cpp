@@ -1,0 +1,77 @@
+#include "video/Display.h"
+
+#include <SDL.h>
+
+#include <iostream>
+
+namespace {
+
+constexpr int screenWidth = 320;
+constexpr int screenHeight = 240;
+constexpr int screenBitsPerPixel = 16;
+// The picture's top-left corner, in cells of the scale: (32, 56) at scale 2.
+constexpr int cellOffsetX = 16;
+constexpr int cellOffsetY = 28;
+constexpr SDL_Rect pictureArea = {32, 56, 256, 128};
+constexpr std::uint8_t backgroundGrey = 30;
+
+void reportSdlFailure(const char* call) {
+    std::cerr << call << " failed: " << SDL_GetError() << std::endl;
+}
+
+}  // namespace
+
+Display::Display(int /*width*/, int /*height*/, int scale) : scale(scale) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
+        reportSdlFailure("SDL_Init");
+        return;
+    }
+    SDL_JoystickOpen(0);  // none on a desktop is fine: only its buttons go missing
+    SDL_ShowCursor(SDL_DISABLE);
+    screen = SDL_SetVideoMode(screenWidth, screenHeight, screenBitsPerPixel, 0);
+    if (screen == nullptr) reportSdlFailure("SDL_SetVideoMode");
+}
+
+Display::Display(SDL_Surface* surface, int scale) : screen(surface), scale(scale) {}
+
+void Display::drawPixel(int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    if (scale == 1) {
+        putPixel(x, y, r, g, b);  // no offset at scale 1
+        return;
+    }
+    SDL_Rect square = {static_cast<Sint16>(scale * (x + cellOffsetX)), static_cast<Sint16>(scale * (y + cellOffsetY)),
+                       static_cast<Uint16>(scale), static_cast<Uint16>(scale)};
+    SDL_FillRect(screen, &square, SDL_MapRGB(screen->format, r, g, b));
+}
+
+// The caller keeps x and y inside the surface.
+void Display::putPixel(int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    const Uint32 colour = SDL_MapRGB(screen->format, r, g, b);
+    const bool mustLock = SDL_MUSTLOCK(screen);
+    if (mustLock && SDL_LockSurface(screen) < 0) return;
+
+    Uint8* row = static_cast<Uint8*>(screen->pixels) + y * screen->pitch;
+    switch (screen->format->BytesPerPixel) {
+    case 1: row[x] = static_cast<Uint8>(colour); break;
+    case 2: reinterpret_cast<Uint16*>(row)[x] = static_cast<Uint16>(colour); break;
+    case 3:  // lowest byte at the lowest address
+        row[3 * x] = static_cast<Uint8>(colour);
+        row[3 * x + 1] = static_cast<Uint8>(colour >> 8);
+        row[3 * x + 2] = static_cast<Uint8>(colour >> 16);
+        break;
+    case 4: reinterpret_cast<Uint32*>(row)[x] = colour; break;
+    default: break;  // no such format to store into
+    }
+
+    if (mustLock) SDL_UnlockSurface(screen);
+}
+
+void Display::clear() {
+    SDL_FillRect(screen, nullptr, 0);
+}
+
+void Display::present() {
+    SDL_Flip(screen);
+    SDL_Rect area = pictureArea;
+    SDL_FillRect(screen, &area, SDL_MapRGB(screen->format, backgroundGrey, backgroundGrey, backgroundGrey));
+}
