@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer harnesses with clang in build-fuzz/ and runs each one
+# for a bounded time on the seed corpus (and what earlier runs found there).
+#   VELMORA_FUZZ_SECONDS   seconds per harness (default 60)
+#   VELMORA_FUZZ_JOBS      parallel fuzzing processes per harness (default 1)
+# Any crash, sanitizer report, leak or per-input timeout fails the stage; the
+# input that caused it is left in build-fuzz/artifacts/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${VELMORA_FUZZ_SECONDS:-60}"
+jobs="${VELMORA_FUZZ_JOBS:-1}"
+
+cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVELMORA_TESTS=OFF -DVELMORA_FUZZ=ON >/dev/null
+cmake --build build-fuzz -j"$(nproc)" --target RomFuzzer KeyMappingFuzzer
+
+# Seed ROMs are annotated hex: the digits before each '#' are the bytes.
+corpus=build-fuzz/corpus
+mkdir -p "$corpus/rom" "$corpus/keymap" build-fuzz/artifacts
+for source in fuzz/seeds/roms/*.hex; do
+  python3 - "$source" "$corpus/rom/$(basename "$source" .hex).ch8" <<'PY'
+import sys
+text = "".join(line.split("#", 1)[0] for line in open(sys.argv[1]))
+open(sys.argv[2], "wb").write(bytes.fromhex(text))
+PY
+done
+# An image longer than memory: the sprite seed over and over, 4000 bytes.
+python3 -c 'import sys; d = open(sys.argv[1], "rb").read(); open(sys.argv[2], "wb").write((d * 4000)[:4000])' \
+  "$corpus/rom/sprites.ch8" "$corpus/rom/too-long.ch8"
+if [ -f roms/demo.ch8 ]; then cp roms/demo.ch8 "$corpus/rom/demo.ch8"; fi
+cp fuzz/seeds/keymaps/* "$corpus/keymap/"
+
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+run() {
+  local harness=$1 folder=$2
+  echo "== $harness: ${seconds}s x ${jobs} job(s)"
+  local log=build-fuzz/$harness.log
+  if ! build-fuzz/fuzz/$harness "$corpus/$folder" -max_total_time="$seconds" -timeout=10 \
+      -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1 -jobs="$jobs" -workers="$jobs" \
+      -artifact_prefix=build-fuzz/artifacts/ >"$log" 2>&1; then
+    tail -n 60 "$log"
+    for worker in fuzz-*.log; do [ -f "$worker" ] && tail -n 60 "$worker"; done
+    echo "$harness found a fault; see build-fuzz/artifacts/" >&2
+    return 1
+  fi
+  grep -E '^#[0-9]+.*(DONE|pulse|NEW)' "$log" | tail -n 1 || true
+  grep -E 'stat::number_of_executed_units' "$log" || true
+}
+run RomFuzzer rom
+run KeyMappingFuzzer keymap
