@@ -1,6 +1,7 @@
 #include "app/RomLoader.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "machine/Cpu.h"
@@ -13,6 +14,12 @@ std::string romPathFromArguments(int argc, char** argv) {
 std::FILE* openRom(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;
+    // A directory opens, but nothing can be read from it: it is no ROM.
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
     // Back to blocking reads: a pipe with a writer is read to its end.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::FILE* file = ::fdopen(fd, "r");

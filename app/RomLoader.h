@@ -19,7 +19,7 @@ struct RomLoad {
 // The ROM path: the first argument, else "test.rom" in the working directory.
 std::string romPathFromArguments(int argc, char** argv);
 
-// Opens the ROM for reading, or returns null. A FIFO is opened without
+// Opens the ROM for reading, or returns null (also for a directory). A FIFO is opened without
 // waiting for a writer, so a FIFO nobody writes to reads as an empty ROM
 // instead of holding start-up forever.
 std::FILE* openRom(const std::string& path);

@@ -25,11 +25,21 @@ void Cpu::loadKeyMapping(std::string romPath) {
 
     std::string line;
     long lineNumber = 0;
+    std::size_t bytesLeft = keyMappingFileLimitBytes;
     // Testing before each read applies a last line without LF, and turns the
     // final LF of a file into one empty, ignored read.
     while (file.good()) {
-        std::getline(file, line);
+        const LineEnd end = readKeyMappingLine(file, line, bytesLeft);
         ++lineNumber;
+        if (end == LineEnd::Cut) {
+            std::cerr << romPath << ": only the first " << keyMappingFileLimitBytes << " bytes were read" << std::endl;
+            break;
+        }
+        if (end == LineEnd::TooLong) {
+            std::cerr << romPath << ", line " << lineNumber << ": longer than " << keyMappingLineLimit
+                      << " characters, line skipped" << std::endl;
+            continue;
+        }
         const std::optional<KeyAssignment> assignment = parseKeyMappingLine(line);
         if (!assignment) continue;
         if (assignment->inputCode < 0 || assignment->inputCode >= inputCodeCount) {

@@ -36,3 +36,30 @@ bool isReadableKeyMappingFile(const std::string& path) {
     struct stat status;
     return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
+
+LineEnd readKeyMappingLine(std::istream& in, std::string& line, std::size_t& bytesLeft) {
+    using Traits = std::istream::traits_type;
+    line.clear();
+    std::streambuf& buffer = *in.rdbuf();
+    bool tooLong = false;
+    for (;;) {
+        if (bytesLeft == 0) {
+            if (!Traits::eq_int_type(buffer.sgetc(), Traits::eof())) return LineEnd::Cut;
+            in.setstate(std::ios::eofbit);
+            break;
+        }
+        const Traits::int_type c = buffer.sbumpc();
+        if (Traits::eq_int_type(c, Traits::eof())) {  // the end, or a read error
+            in.setstate(std::ios::eofbit);
+            break;
+        }
+        --bytesLeft;
+        if (c == '\n') break;
+        if (line.size() < keyMappingLineLimit) {
+            line.push_back(Traits::to_char_type(c));
+        } else {
+            tooLong = true;
+        }
+    }
+    return tooLong ? LineEnd::TooLong : LineEnd::Line;
+}

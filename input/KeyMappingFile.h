@@ -9,8 +9,16 @@
 // working directory when nothing of that name exists.
 #pragma once
 
+#include <cstddef>
+#include <istream>
 #include <optional>
 #include <string>
+
+// A real file has one short line per button. These bound what any file can
+// cost at start-up, be it a sparse file of terabytes or one endless line: a
+// line longer than the limit is skipped, and reading stops after the limit.
+constexpr std::size_t keyMappingLineLimit = 1024;            // characters
+constexpr std::size_t keyMappingFileLimitBytes = 4u << 20;   // 4 MiB
 
 struct KeyAssignment {
     long inputCode;
@@ -26,3 +34,15 @@ std::string keyMappingPathFor(const std::string& romPath);
 // Only regular files are read: a FIFO or a device named by the stem would
 // block start-up or never end, and a directory holds no lines.
 bool isReadableKeyMappingFile(const std::string& path);
+
+enum class LineEnd {
+    Line,     // a line (possibly empty) up to LF or the end of the file
+    TooLong,  // a line of more than keyMappingLineLimit characters, read to its end
+    Cut,      // bytesLeft ran out with more of the file still to come
+};
+
+// Reads the next line up to LF, which is consumed and dropped, as
+// std::getline does, and sets eofbit at the end of the file. Keeps at most
+// keyMappingLineLimit characters and consumes at most bytesLeft bytes,
+// lowering it by what it consumed.
+LineEnd readKeyMappingLine(std::istream& in, std::string& line, std::size_t& bytesLeft);

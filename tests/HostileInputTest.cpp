@@ -1,0 +1,203 @@
+// Hostile ROMs and key mapping files fed to the real program under SDL's dummy
+// video driver. There are no key events there, so no case can end with
+// Escape: each one either ends at once with its message, or has to prove that
+// the main loop runs (a diagnostic line that only an executed instruction
+// writes) and still be alive half a second after its start. Every case runs
+// at the same time, in a folder of its own, so the table costs about one
+// half-second in all.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// 0123 is an unknown machine-code call: every step of it writes this line.
+const std::string unknownCallLine = "Opcode 123 is unknown or not emulated";
+// Memory holds zeros behind an empty or short ROM: 0000 writes this one.
+const std::string unknownZeroLine = "Opcode 0 is unknown or not emulated";
+const std::string truncatedLine = "ROM is longer than 3584 bytes; only the first 3584 were loaded";
+
+std::string repeatedCalls(std::size_t bytes) {
+    std::string rom;
+    while (rom.size() < bytes) rom += rom.size() % 2 == 0 ? '\x01' : '\x23';
+    return rom;
+}
+
+// A ROM that keeps writing the unknown-call line: 0123, then jump back.
+const std::string callingRom = std::string("\x01\x23\x12\x00", 4);
+
+enum class Outcome { Runs, ExitsWithOne };
+
+struct Case {
+    const char* name;
+    // Prepares the case's folder and returns the ROM argument.
+    std::function<std::string(const ScratchFolder&)> setUp;
+    Outcome outcome;
+    std::string expectedLine;                 // must appear on standard error
+    std::vector<std::string> unexpectedText;  // must not
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string makeFifo(const ScratchFolder& folder, const std::string& name) {
+    const std::string path = folder.file(name);
+    EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    return path;
+}
+
+// A ROM "game.ch8" that runs the unknown call, beside a key mapping file
+// "game" with the given bytes.
+std::function<std::string(const ScratchFolder&)> mapping(std::string bytes) {
+    return [bytes](const ScratchFolder& folder) {
+        folder.write("game", bytes);
+        return folder.write("game.ch8", callingRom);
+    };
+}
+
+std::string skipped(const std::string& code) {
+    return "line 1: input code " + code + " is outside 0-17, line skipped";
+}
+
+struct Launch {
+    const Case* what;
+    std::unique_ptr<ScratchFolder> folder;
+    std::string errorPath;
+    pid_t pid = -1;
+    Clock::time_point started;
+    bool finished = false;
+    int status = 0;
+};
+
+void start(Launch& run) {
+    const std::string rom = run.what->setUp(*run.folder);
+    run.errorPath = run.folder->file("stderr.txt");
+    run.started = Clock::now();
+    run.pid = ::fork();
+    if (run.pid == 0) {
+        if (::chdir(run.folder->path().c_str()) != 0) ::_exit(126);
+        const int error = ::open(run.errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int nothing = ::open("/dev/null", O_RDWR);
+        ::dup2(error, STDERR_FILENO);
+        ::dup2(nothing, STDOUT_FILENO);
+        ::dup2(nothing, STDIN_FILENO);
+        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ::execl(VELMORA_BINARY, VELMORA_BINARY, rom.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+}
+
+// True once the case has shown what it was going to show: it ended, or it
+// runs and has written its line. Start-up under the sanitizers can take a
+// while, so only the half-second alive check is tied to the clock.
+bool settled(Launch& run) {
+    if (!run.finished && ::waitpid(run.pid, &run.status, WNOHANG) == run.pid) run.finished = true;
+    if (run.finished) return true;
+    const bool lineSeen = readFile(run.errorPath).find(run.what->expectedLine) != std::string::npos;
+    return lineSeen && Clock::now() - run.started >= std::chrono::milliseconds(500);
+}
+
+const Case cases[] = {
+    // ROM images
+    {"empty ROM", [](const ScratchFolder& f) { return f.write("empty.ch8", ""); },
+     Outcome::Runs, unknownZeroLine, {truncatedLine}},
+    {"one-byte ROM", [](const ScratchFolder& f) { return f.write("one.ch8", "\x01"); },
+     Outcome::Runs, "Opcode 100 is unknown or not emulated", {truncatedLine}},
+    {"ROM filling memory", [](const ScratchFolder& f) { return f.write("full.ch8", repeatedCalls(3584)); },
+     Outcome::Runs, unknownCallLine, {truncatedLine}},
+    {"ROM one byte too long", [](const ScratchFolder& f) { return f.write("over.ch8", repeatedCalls(3585)); },
+     Outcome::Runs, truncatedLine, {}},
+    {"1 MiB ROM", [](const ScratchFolder& f) { return f.write("huge.ch8", repeatedCalls(1 << 20)); },
+     Outcome::Runs, truncatedLine, {}},
+    {"endless ROM", [](const ScratchFolder&) { return std::string("/dev/zero"); },
+     Outcome::Runs, truncatedLine, {}},
+    {"FIFO without a writer as ROM", [](const ScratchFolder& f) { return makeFifo(f, "pipe.ch8"); },
+     Outcome::Runs, unknownZeroLine, {}},
+    {"directory as ROM", [](const ScratchFolder& f) { return f.write("folder.ch8/inside", "x"), f.file("folder.ch8"); },
+     Outcome::ExitsWithOne, "bad file", {}},
+    {"missing ROM", [](const ScratchFolder& f) { return f.file("missing.ch8"); },
+     Outcome::ExitsWithOne, "bad file", {}},
+
+    // Key mapping files beside a ROM that runs
+    {"1 MiB line", mapping(std::string(1 << 20, '7') + "\n3=5\n"),
+     Outcome::Runs, "line 1: longer than 1024 characters, line skipped", {}},
+    {"NUL bytes", mapping(std::string("3=\0" "5\n\0\0\n\0=\n4\0=7\n", 14)),
+     Outcome::Runs, unknownCallLine, {"outside", "longer"}},
+    {"code -1", mapping("-1=3\n"), Outcome::Runs, skipped("-1"), {}},
+    {"code 18", mapping("18=3\n"), Outcome::Runs, skipped("18"), {}},
+    {"code 2^40", mapping("1099511627776=3\n"), Outcome::Runs, skipped("1099511627776"), {}},
+    {"40-digit code", mapping(std::string(40, '9') + "=3\n"), Outcome::Runs, skipped("9223372036854775807"), {}},
+    {"40-digit negative code", mapping("-" + std::string(40, '9') + "=3\n"),
+     Outcome::Runs, skipped("-9223372036854775808"), {}},
+    {"40-digit key value", mapping("3=" + std::string(40, '9') + "\n"), Outcome::Runs, unknownCallLine, {"outside"}},
+    {"directory as key mapping file",
+     [](const ScratchFolder& f) { return f.write("game/inside", "3=5\n"), f.write("game.ch8", callingRom); },
+     Outcome::Runs, unknownCallLine, {}},
+    {"FIFO as key mapping file",
+     [](const ScratchFolder& f) { return makeFifo(f, "game"), f.write("game.ch8", callingRom); },
+     Outcome::Runs, unknownCallLine, {}},
+    {"endless device as key mapping file",
+     [](const ScratchFolder& f) {
+         EXPECT_EQ(::symlink("/dev/zero", f.file("zero").c_str()), 0);
+         return f.write("zero.ch8", callingRom);
+     },
+     Outcome::Runs, unknownCallLine, {}},
+};
+
+}  // namespace
+
+TEST(HostileInput, EachCaseEndsWithItsMessageOrKeepsRunning) {
+    std::vector<Launch> runs;
+    for (const Case& c : cases) {
+        Launch run;
+        run.what = &c;
+        run.folder = std::make_unique<ScratchFolder>();
+        runs.push_back(std::move(run));
+    }
+    for (Launch& run : runs) start(run);
+
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
+    for (Launch& run : runs) {
+        while (!settled(run) && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+
+    for (Launch& run : runs) {
+        SCOPED_TRACE(run.what->name);
+        const bool alive = !run.finished && ::waitpid(run.pid, &run.status, WNOHANG) == 0;
+        if (alive) {
+            ::kill(run.pid, SIGKILL);
+            ::waitpid(run.pid, &run.status, 0);
+        }
+        const std::string errors = readFile(run.errorPath);
+        if (run.what->outcome == Outcome::Runs) {
+            EXPECT_TRUE(alive) << "ended with status " << run.status << "; standard error:\n" << errors.substr(0, 2000);
+        } else {
+            EXPECT_FALSE(alive) << "still running";
+            EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << "status " << run.status;
+        }
+        EXPECT_NE(errors.find(run.what->expectedLine), std::string::npos) << errors.substr(0, 2000);
+        for (const std::string& text : run.what->unexpectedText) {
+            EXPECT_EQ(errors.find(text), std::string::npos) << text;
+        }
+    }
+}
