@@ -1,8 +1,11 @@
 #include "app/RomLoader.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "machine/Cpu.h"
 #include "machine/Memory.h"
@@ -20,21 +23,39 @@ std::FILE* openRom(const std::string& path) {
         ::close(fd);
         return nullptr;
     }
-    // Back to blocking reads: a pipe with a writer is read to its end.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // Reads stay non-blocking (for a regular file that changes nothing), so a
+    // pipe or device that gives nothing cannot hold start-up: copyRom waits
+    // for it only a while.
     std::FILE* file = ::fdopen(fd, "r");
     if (file == nullptr) ::close(fd);
     return file;
 }
 
+namespace {
+
+// The next byte, or EOF at the end, at a read error, or when a pipe or
+// device has given nothing for romQuietLimitMs.
+int nextByte(std::FILE* file) {
+    for (;;) {
+        errno = 0;
+        const int byte = std::fgetc(file);
+        if (byte != EOF || !std::ferror(file) || (errno != EAGAIN && errno != EWOULDBLOCK)) return byte;
+        std::clearerr(file);
+        pollfd source = {::fileno(file), POLLIN, 0};
+        if (::poll(&source, 1, romQuietLimitMs) <= 0) return EOF;
+    }
+}
+
+}  // namespace
+
 RomLoad copyRom(std::FILE* file, Memory& memory) {
     std::uint32_t loadAddress = programStart;
     std::size_t loaded = 0;
     int byte;
-    while (loaded < romCapacityBytes && (byte = std::fgetc(file)) != EOF) {
+    while (loaded < romCapacityBytes && (byte = nextByte(file)) != EOF) {
         memory.write(loadAddress++, static_cast<std::uint8_t>(byte));
         ++loaded;
     }
-    const bool truncated = loaded == romCapacityBytes && std::fgetc(file) != EOF;
+    const bool truncated = loaded == romCapacityBytes && nextByte(file) != EOF;
     return RomLoad{loaded, truncated};
 }

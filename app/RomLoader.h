@@ -11,6 +11,11 @@ class Memory;
 
 constexpr std::size_t romCapacityBytes = 0x1000 - 0x200;
 
+// A pipe or device that stays silent this long ends the ROM where it is, so
+// a writer that never writes (or a terminal nobody types on) cannot hold
+// start-up.
+constexpr int romQuietLimitMs = 1000;
+
 struct RomLoad {
     std::size_t bytesLoaded;
     bool truncated;  // the file held more than fits
@@ -19,11 +24,13 @@ struct RomLoad {
 // The ROM path: the first argument, else "test.rom" in the working directory.
 std::string romPathFromArguments(int argc, char** argv);
 
-// Opens the ROM for reading, or returns null (also for a directory). A FIFO is opened without
-// waiting for a writer, so a FIFO nobody writes to reads as an empty ROM
-// instead of holding start-up forever.
+// Opens the ROM for reading, or returns null (also for a directory). A FIFO
+// is opened without waiting for a writer, so a FIFO nobody writes to reads as
+// an empty ROM instead of holding start-up forever; one whose writer is slow
+// is read as long as bytes keep coming.
 std::FILE* openRom(const std::string& path);
 
-// Stops at the end of the file or at a read error, and after the last byte
-// that fits; writes nothing behind the last byte read.
+// Stops at the end of the file, at a read error, after a pipe's silence of
+// romQuietLimitMs, and after the last byte that fits; writes nothing behind
+// the last byte read.
 RomLoad copyRom(std::FILE* file, Memory& memory);

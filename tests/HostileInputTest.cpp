@@ -4,7 +4,8 @@
 // the main loop runs (a diagnostic line that only an executed instruction
 // writes) and still be alive half a second after its start. Every case runs
 // at the same time, in a folder of its own, so the table costs about one
-// half-second in all.
+// half-second in all (a FIFO that goes quiet adds the one second that the
+// loader waits for more bytes).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -62,6 +63,20 @@ std::string readFile(const std::string& path) {
 std::string makeFifo(const ScratchFolder& folder, const std::string& name) {
     const std::string path = folder.file(name);
     EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    return path;
+}
+
+// Write ends of FIFOs that this process holds open without writing more,
+// like a writer that has gone quiet; closed when the table is done.
+std::vector<int> quietWriters;
+
+// A FIFO whose writer has sent these bytes and then says nothing.
+std::string quietFifo(const ScratchFolder& folder, const std::string& name, const std::string& bytes) {
+    const std::string path = makeFifo(folder, name);
+    const int writer = ::open(path.c_str(), O_RDWR | O_CLOEXEC);  // O_RDWR: no wait for a reader
+    EXPECT_GE(writer, 0);
+    EXPECT_EQ(::write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    quietWriters.push_back(writer);
     return path;
 }
 
@@ -133,6 +148,10 @@ const Case cases[] = {
      Outcome::Runs, truncatedLine, {}},
     {"FIFO without a writer as ROM", [](const ScratchFolder& f) { return makeFifo(f, "pipe.ch8"); },
      Outcome::Runs, unknownZeroLine, {}},
+    {"FIFO whose writer never writes", [](const ScratchFolder& f) { return quietFifo(f, "quiet.ch8", ""); },
+     Outcome::Runs, unknownZeroLine, {}},
+    {"FIFO whose writer goes quiet", [](const ScratchFolder& f) { return quietFifo(f, "slow.ch8", callingRom); },
+     Outcome::Runs, unknownCallLine, {}},
     {"directory as ROM", [](const ScratchFolder& f) { return f.write("folder.ch8/inside", "x"), f.file("folder.ch8"); },
      Outcome::ExitsWithOne, "bad file", {}},
     {"missing ROM", [](const ScratchFolder& f) { return f.file("missing.ch8"); },
@@ -200,4 +219,6 @@ TEST(HostileInput, EachCaseEndsWithItsMessageOrKeepsRunning) {
             EXPECT_EQ(errors.find(text), std::string::npos) << text;
         }
     }
+    for (int writer : quietWriters) ::close(writer);
+    quietWriters.clear();
 }

@@ -1,6 +1,10 @@
 // What a ROM or key mapping file can cost at start-up is bounded: an overlong
 // mapping line is skipped, reading stops after the file limit, and a
-// directory is not taken for a ROM.
+// directory is not taken for a ROM, and a pipe that goes quiet ends the ROM.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -49,4 +53,25 @@ TEST(InputLimits, ADirectoryIsNoRom) {
     std::FILE* rom = openRom(folder.write("real.ch8", "\x12\x00"));
     ASSERT_NE(rom, nullptr);
     std::fclose(rom);
+}
+
+TEST(InputLimits, APipeThatGoesQuietEndsTheRom) {
+    ScratchFolder folder;
+    const std::string path = folder.file("pipe.ch8");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const int writer = ::open(path.c_str(), O_RDWR | O_CLOEXEC);  // stays open, writes no more
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, "\x12\x00\x7F", 3), 3);
+
+    std::FILE* rom = openRom(path);
+    ASSERT_NE(rom, nullptr);
+    Memory memory(0x1000);
+    const RomLoad load = copyRom(rom, memory);
+    std::fclose(rom);
+    ::close(writer);
+    EXPECT_EQ(load.bytesLoaded, 3u);
+    EXPECT_FALSE(load.truncated);
+    EXPECT_EQ(memory.read(0x200), 0x12);
+    EXPECT_EQ(memory.read(0x202), 0x7F);
+    EXPECT_EQ(memory.read(0x203), 0x00);
 }
