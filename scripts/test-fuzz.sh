@@ -7,12 +7,13 @@
 # input that caused it is left in build-fuzz/artifacts/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+buildJobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 seconds="${VELMORA_FUZZ_SECONDS:-60}"
 jobs="${VELMORA_FUZZ_JOBS:-1}"
 
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELMORA_TESTS=OFF -DVELMORA_FUZZ=ON >/dev/null
-cmake --build build-fuzz -j"$(nproc)" --target RomFuzzer KeyMappingFuzzer
+cmake --build build-fuzz -j"$buildJobs" --target RomFuzzer KeyMappingFuzzer
 
 # Seed ROMs are annotated hex: the digits before each '#' are the bytes.
 corpus=build-fuzz/corpus
@@ -31,20 +32,24 @@ if [ -f roms/demo.ch8 ]; then cp roms/demo.ch8 "$corpus/rom/demo.ch8"; fi
 cp fuzz/seeds/keymaps/* "$corpus/keymap/"
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+parallel=()
+[ "$jobs" -gt 1 ] && parallel=(-jobs="$jobs" -workers="$jobs")
+cd build-fuzz  # several jobs write their logs as fuzz-N.log here
 run() {
-  local harness=$1 folder=$2
+  local harness=$1 folder=$2; shift 2
   echo "== $harness: ${seconds}s x ${jobs} job(s)"
-  local log=build-fuzz/$harness.log
-  if ! build-fuzz/fuzz/$harness "$corpus/$folder" -max_total_time="$seconds" -timeout=10 \
-      -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1 -jobs="$jobs" -workers="$jobs" \
-      -artifact_prefix=build-fuzz/artifacts/ >"$log" 2>&1; then
+  rm -f fuzz-*.log
+  local log=$harness.log
+  if ! "fuzz/$harness" "corpus/$folder" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      -max_len=8192 -print_final_stats=1 "${parallel[@]}" -artifact_prefix=artifacts/ "$@" >"$log" 2>&1; then
     tail -n 60 "$log"
     for worker in fuzz-*.log; do [ -f "$worker" ] && tail -n 60 "$worker"; done
-    echo "$harness found a fault; see build-fuzz/artifacts/" >&2
+    echo "$harness found a fault; the input is in build-fuzz/artifacts/" >&2
     return 1
   fi
-  grep -E '^#[0-9]+.*(DONE|pulse|NEW)' "$log" | tail -n 1 || true
-  grep -E 'stat::number_of_executed_units' "$log" || true
+  cat "$log" fuzz-*.log 2>/dev/null | grep -E '^#[0-9]+.*(DONE|pulse)' | tail -n 1 || true
+  cat "$log" fuzz-*.log 2>/dev/null | grep -E 'stat::number_of_executed_units' || true
 }
-run RomFuzzer rom
+# A ROM's cost is its step budget, not its length: try long images at once.
+run RomFuzzer rom -len_control=0
 run KeyMappingFuzzer keymap
