@@ -55,6 +55,8 @@ std::string skipped(int lineNumber, const std::string& code) {
 TEST(KeyMappingFile, LinesFillTheKeyMap) {
     const std::string mebibyte(1 << 20, ' ');
     const std::string fortyDigits(40, '9');
+    // strtol clamps what does not fit a long: 2^40 fits only a 64-bit one.
+    const std::string twoToThe40 = sizeof(long) > 4 ? "1099511627776" : std::to_string(LONG_MAX);
     struct Case {
         const char* name;
         std::string contents;
@@ -86,7 +88,7 @@ TEST(KeyMappingFile, LinesFillTheKeyMap) {
         {"codes outside 0-17 are skipped",
          "18=1\n-1=2\n1099511627776=3\n" + fortyDigits + "=4\n17=5\n",
          {{17, 5}},
-         skipped(1, "18") + skipped(2, "-1") + skipped(3, "1099511627776") +
+         skipped(1, "18") + skipped(2, "-1") + skipped(3, twoToThe40) +
              skipped(4, std::to_string(LONG_MAX))},
         {"a warning counts every line", "#\n\n5\n20=1\n", {}, skipped(4, "20")},
         {"a 1 MiB line", "1=2\n" + mebibyte + "8=9" + mebibyte + "x\n3=4\n", {{1, 2}, {8, 9}, {3, 4}}},
