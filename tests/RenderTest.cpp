@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <stdlib.h>
 
 #include <string>
 #include <utility>
@@ -22,8 +23,13 @@ constexpr int areaTop = 56;
 constexpr int areaWidth = 256;
 constexpr int areaHeight = 128;
 
+// The dummy driver unless the caller chose one, so that running the test
+// binary by hand opens no real window either.
+bool chooseDummyVideoDriver() { return ::setenv("SDL_VIDEODRIVER", "dummy", 0) == 0; }
+
 // A machine wired to a freshly opened window; SDL ends with it.
 struct Screen {
+    bool driverChosen = chooseDummyVideoDriver();  // before the display starts SDL
     Machine machine;
     Display display{128, 64, 2};
 
