@@ -116,9 +116,18 @@ std::vector<Uint8> nativeBytes(Uint32 value, int size) {
     return bytes;
 }
 
-std::vector<Uint8> surfaceBytes(const SDL_Surface* s) {
-    const Uint8* p = static_cast<const Uint8*>(s->pixels);
+std::vector<Uint8> surfaceBytes(const SDL_Surface* s, const void* pixels) {
+    const Uint8* p = static_cast<const Uint8*>(pixels);
     return std::vector<Uint8>(p, p + s->h * s->pitch);
+}
+
+std::vector<Uint8> surfaceBytes(const SDL_Surface* s) { return surfaceBytes(s, s->pixels); }
+
+// Frees a surface that was given an offset, even one left locked.
+void freeLockable(SDL_Surface* s) {
+    while (s->locked != 0) SDL_UnlockSurface(s);
+    s->offset = 0;
+    SDL_FreeSurface(s);
 }
 
 // A 5x3 surface: 5 pixels make a row of odd byte length, so a row stride
@@ -181,9 +190,8 @@ TEST(PutPixel, WritesThroughTheLockOfASurfaceThatNeedsOne) {
     std::vector<Uint8> expected(s->h * s->pitch, 0);
     expected[s->pitch + 4] = 0xFF;
     expected[s->pitch + 5] = 0xFF;
-    EXPECT_EQ(surfaceBytes(s), expected);
-    s->offset = 0;
-    SDL_FreeSurface(s);
+    EXPECT_EQ(surfaceBytes(s, pixels), expected);
+    freeLockable(s);
 }
 
 TEST(PutPixel, StoresNothingForAnotherPixelSizeAndStillBalancesTheLock) {
@@ -199,10 +207,9 @@ TEST(PutPixel, StoresNothingForAnotherPixelSizeAndStillBalancesTheLock) {
         Display(s, 1).putPixel(1, 0, 0xFF, 0xFF, 0xFF);
 
         s->format->BytesPerPixel = realSize;
-        s->offset = 0;
         EXPECT_EQ(s->locked, 0u);
         EXPECT_EQ(s->pixels, pixels);
-        EXPECT_EQ(surfaceBytes(s), std::vector<Uint8>(s->h * s->pitch, 0));
-        SDL_FreeSurface(s);
+        EXPECT_EQ(surfaceBytes(s, pixels), std::vector<Uint8>(s->h * s->pitch, 0));
+        freeLockable(s);
     }
 }

@@ -69,6 +69,7 @@ TEST_F(PacerTest, SleepsWhatIsLeftOf90MsSinceThePreviousCheck) {
         {"90 ms", 1000, 90, "check "},
         {"a long stall", 1000, 100000, "check "},
         {"across the clock's wrap", 0xFFFFFFF6u, 30, "check sleep 60 "},
+        {"a long stall across the wrap", 0xFFFFFFF6u, 1000, "check "},
         {"89 ms ending past the wrap", 0xFFFFFFFFu, 89, "check sleep 1 "},
         {"90 ms ending exactly at the wrap", 0xFFFFFFA6u, 90, "check "},
     };
