@@ -92,15 +92,30 @@ TEST_F(ScreenTest, PresentRepaintsThePictureAreaGreyAndClearBlackensAll) {
     const Uint16 grey = SDL_MapRGB(s->format, 30, 30, 30);
     const auto greyArea = [&](int x, int y) { return inside(x, y, 32, 56, 256, 128) ? grey : Uint16{0}; };
 
+    const Uint16 white = SDL_MapRGB(s->format, 255, 255, 255);
+    const auto squareOn = [&](const std::function<Uint16(int, int)>& background) {
+        return [&, background](int x, int y) { return inside(x, y, 52, 76, 2, 2) ? white : background(x, y); };
+    };
+    const auto black = [](int, int) { return Uint16{0}; };
+
+    // The dummy driver shows nothing, so what a flip would show is checked
+    // as the surface just before present.
     display.drawPixel(10, 10, 255, 255, 255);
-    display.present();  // the square was shown; the next frame starts on grey
+    expectScreen(s, squareOn(black));  // the first frame: on black
+    display.present();                 // the next frame starts on grey
     expectScreen(s, greyArea);
 
     display.present();  // a frame with nothing drawn leaves the same grey area
     expectScreen(s, greyArea);
+    display.drawPixel(10, 10, 255, 255, 255);
+    expectScreen(s, squareOn(greyArea));
 
     display.clear();
-    expectScreen(s, [](int, int) { return Uint16{0}; });
+    expectScreen(s, black);
+    display.drawPixel(10, 10, 255, 255, 255);
+    expectScreen(s, squareOn(black));  // the first frame after a clear: on black again
+    display.present();
+    expectScreen(s, greyArea);
 }
 
 namespace {
