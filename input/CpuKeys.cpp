@@ -35,11 +35,6 @@ void Cpu::loadKeyMapping(std::string romPath) {
             std::cerr << romPath << ": only the first " << keyMappingFileLimitBytes << " bytes were read" << std::endl;
             break;
         }
-        if (end == LineEnd::TooLong) {
-            std::cerr << romPath << ", line " << lineNumber << ": longer than " << keyMappingLineLimit
-                      << " characters, line skipped" << std::endl;
-            continue;
-        }
         const std::optional<KeyAssignment> assignment = parseKeyMappingLine(line);
         if (!assignment) continue;
         if (assignment->inputCode < 0 || assignment->inputCode >= inputCodeCount) {

@@ -29,7 +29,7 @@ std::string keyMappingPathFor(const std::string& romPath) {
     const std::string stem = romPath.substr(0, romPath.find('.'));
     struct stat status;
     if (::stat(stem.c_str(), &status) == 0) return stem;
-    return "keymapping";
+    return fallbackKeyMappingPath;
 }
 
 bool isReadableKeyMappingFile(const std::string& path) {
@@ -41,7 +41,6 @@ LineEnd readKeyMappingLine(std::istream& in, std::string& line, std::size_t& byt
     using Traits = std::istream::traits_type;
     line.clear();
     std::streambuf& buffer = *in.rdbuf();
-    bool tooLong = false;
     for (;;) {
         if (bytesLeft == 0) {
             if (!Traits::eq_int_type(buffer.sgetc(), Traits::eof())) return LineEnd::Cut;
@@ -55,11 +54,7 @@ LineEnd readKeyMappingLine(std::istream& in, std::string& line, std::size_t& byt
         }
         --bytesLeft;
         if (c == '\n') break;
-        if (line.size() < keyMappingLineLimit) {
-            line.push_back(Traits::to_char_type(c));
-        } else {
-            tooLong = true;
-        }
+        line.push_back(Traits::to_char_type(c));
     }
-    return tooLong ? LineEnd::TooLong : LineEnd::Line;
+    return LineEnd::Line;
 }

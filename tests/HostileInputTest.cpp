@@ -158,10 +158,10 @@ const Case cases[] = {
      Outcome::ExitsWithOne, "bad file", {}},
 
     // Key mapping files beside a ROM that runs
-    {"1 MiB line", mapping(std::string(1 << 20, '7') + "\n3=5\n"),
-     Outcome::Runs, "line 1: longer than 1024 characters, line skipped", {}},
+    {"1 MiB line", mapping(std::string(1 << 20, '7') + "\n3=5\n"), Outcome::Runs, unknownCallLine, {}},
+    {"5 MiB file", mapping(std::string(5 << 20, '#')), Outcome::Runs, "only the first 4194304 bytes were read", {}},
     {"NUL bytes", mapping(std::string("3=\0" "5\n\0\0\n\0=\n4\0=7\n", 14)),
-     Outcome::Runs, unknownCallLine, {"outside", "longer"}},
+     Outcome::Runs, unknownCallLine, {"outside"}},
     {"code -1", mapping("-1=3\n"), Outcome::Runs, skipped("-1"), {}},
     {"code 18", mapping("18=3\n"), Outcome::Runs, skipped("18"), {}},
     {"code 2^40", mapping("1099511627776=3\n"), Outcome::Runs, skipped("1099511627776"), {}},

@@ -1,6 +1,6 @@
-// What a ROM or key mapping file can cost at start-up is bounded: an overlong
-// mapping line is skipped, reading stops after the file limit, and a
-// directory is not taken for a ROM, and a pipe that goes quiet ends the ROM.
+// What a ROM or key mapping file can cost at start-up is bounded: reading a
+// key mapping file stops after its limit, a directory is not taken for a ROM,
+// and a pipe that goes quiet ends the ROM.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,25 +25,19 @@ std::uint8_t mappedKey(const std::string& fileBytes, int inputCode) {
 
 }  // namespace
 
-TEST(InputLimits, OverlongMappingLinesAreSkippedAndReadingGoesOn) {
+TEST(InputLimits, ReadingStopsAtTheFileLimit) {
     struct Case { const char* name; std::string bytes; int code; std::uint8_t expected; };
-    const std::string longest(keyMappingLineLimit - 3, ' ');  // "3=5" plus blanks: exactly the limit
+    const std::string filler(keyMappingFileLimitBytes - 4, '#');  // a comment line
     const Case cases[] = {
-        {"line at the limit applies", "3=5" + longest + "\n", 3, 5},
-        {"one character more is skipped", "3=5" + longest + " \n", 3, NoKey},
-        {"the line after a 1 MiB line applies", std::string(1 << 20, '7') + "\n4=6\n", 4, 6},
-        {"a 1 MiB last line without LF", "4=6\n" + std::string(1 << 20, '#'), 4, 6},
+        {"a file of exactly the limit is read whole", filler + "\n1=2", 1, 2},
+        {"a line past the limit is not read", filler + "\n1=2\n2=3\n", 2, NoKey},
+        {"a line cut at the limit is not applied", "2" + std::string(keyMappingFileLimitBytes, ' ') + "=3\n", 2, NoKey},
+        {"an endless last line without LF", "4=6\n" + std::string(keyMappingFileLimitBytes, '7'), 4, 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(mappedKey(c.bytes, c.code), c.expected);
     }
-}
-
-TEST(InputLimits, ReadingStopsAtTheFileLimit) {
-    const std::string filler(keyMappingFileLimitBytes - 4, '#');  // one comment line
-    EXPECT_EQ(mappedKey(filler + "\n1=2", 1), 2) << "ends exactly at the limit";
-    EXPECT_EQ(mappedKey(filler + "\n1=2\n2=3\n", 2), NoKey) << "past the limit";
 }
 
 TEST(InputLimits, ADirectoryIsNoRom) {
