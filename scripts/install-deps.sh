@@ -5,7 +5,7 @@
 set -euo pipefail
 
 run_packages=(g++ make cmake pkg-config libsdl1.2-dev)
-test_packages=(libgtest-dev libbenchmark-dev xvfb xauth x11-utils xdotool python3)
+test_packages=(libgtest-dev libbenchmark-dev xvfb xauth x11-utils xdotool python3 libx11-dev)
 
 case "${1:-run}" in
   run) wanted=("${run_packages[@]}") ;;
