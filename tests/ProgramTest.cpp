@@ -81,6 +81,10 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    void sendSignal(int signalNumber) {
+        if (pid > 0) ::kill(pid, signalNumber);
+    }
+
     bool stillRunning() {
         if (pid <= 0) return false;
         if (::waitpid(pid, nullptr, WNOHANG) == 0) return true;
@@ -174,4 +178,21 @@ TEST(Program, WithoutAnArgumentTestRomInTheWorkingFolderRuns) {
     Program program({}, folder.path());
     ASSERT_TRUE(program.started());
     EXPECT_TRUE(program.waitForText("Opcode 123 is unknown or not emulated\n")) << program.standardError();
+}
+
+// Ctrl+C and a launcher's SIGTERM end the program like a quit, not a crash.
+TEST(Program, StopSignalsEndTheProgramCleanly) {
+    const int signalNumbers[] = {SIGINT, SIGTERM};
+    for (const int signalNumber : signalNumbers) {
+        SCOPED_TRACE(signalNumber);
+        ScratchFolder folder;
+        folder.write("test.rom", std::string("\x01\x23"    // 200: unknown, reported once
+                                             "\x12\x02",   // 202: jump to 202, quietly forever
+                                             4));
+        Program program({}, folder.path());
+        ASSERT_TRUE(program.started());
+        ASSERT_TRUE(program.waitForText("Opcode 123 is unknown or not emulated\n")) << program.standardError();
+        program.sendSignal(signalNumber);
+        EXPECT_EQ(program.waitForExit(), 128 + signalNumber);
+    }
 }
