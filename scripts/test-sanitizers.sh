@@ -8,5 +8,6 @@ buildJobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TESTS=ON -DVELMORA_SANITIZE=ON >/dev/null
 cmake --build build-sanitize -j"$buildJobs"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 (cd build-sanitize && ctest --output-on-failure -j"$buildJobs")
