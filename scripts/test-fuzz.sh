@@ -30,6 +30,7 @@ python3 -c 'import sys; d = open(sys.argv[1], "rb").read(); open(sys.argv[2], "w
   "$corpus/rom/sprites.ch8" "$corpus/rom/too-long.ch8"
 if [ -f roms/demo.ch8 ]; then cp roms/demo.ch8 "$corpus/rom/demo.ch8"; fi
 cp fuzz/seeds/keymaps/* "$corpus/keymap/"
+if [ -f roms/demo ]; then cp roms/demo "$corpus/keymap/demo"; fi  # the demo's key mapping file
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 parallel=()
