@@ -148,6 +148,8 @@ const Case cases[] = {
      Outcome::Runs, truncatedLine, {}},
     {"FIFO without a writer as ROM", [](const ScratchFolder& f) { return makeFifo(f, "pipe.ch8"); },
      Outcome::Runs, unknownZeroLine, {}},
+    {"FIFO without a dot: it is its own key mapping stem", [](const ScratchFolder& f) { return makeFifo(f, "pipe"); },
+     Outcome::Runs, unknownZeroLine, {}},
     {"FIFO whose writer never writes", [](const ScratchFolder& f) { return quietFifo(f, "quiet.ch8", ""); },
      Outcome::Runs, unknownZeroLine, {}},
     {"FIFO whose writer goes quiet", [](const ScratchFolder& f) { return quietFifo(f, "slow.ch8", callingRom); },
@@ -156,6 +158,7 @@ const Case cases[] = {
      Outcome::ExitsWithOne, "bad file", {}},
     {"missing ROM", [](const ScratchFolder& f) { return f.file("missing.ch8"); },
      Outcome::ExitsWithOne, "bad file", {}},
+    {"empty ROM path", [](const ScratchFolder&) { return std::string(); }, Outcome::ExitsWithOne, "bad file", {}},
 
     // Key mapping files beside a ROM that runs
     {"1 MiB line", mapping(std::string(1 << 20, '7') + "\n3=5\n"), Outcome::Runs, unknownCallLine, {}},
