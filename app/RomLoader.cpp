@@ -24,7 +24,8 @@ RomLoad copyRom(std::FILE* file, Memory& memory) {
     std::uint32_t loadAddress = programStart;
     std::size_t loaded = 0;
     int byte;
-    while (loaded < romCapacityBytes && (byte = std::fgetc(file)) != EOF) {
+    // The program has one thread: the stream needs no lock per byte.
+    while (loaded < romCapacityBytes && (byte = getc_unlocked(file)) != EOF) {
         memory.write(loadAddress++, static_cast<std::uint8_t>(byte));
         ++loaded;
     }

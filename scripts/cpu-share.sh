@@ -3,8 +3,13 @@
 # fixed time on two ROMs written here, and reports the CPU time it used as a
 # share of one core:
 #   compute  a loop that only computes (no sprite is ever drawn)
-#   draw     a loop that draws a sprite every 4th instruction
-#   scripts/cpu-share.sh [seconds per ROM, default 10]
+#   draw     a sprite moving across the screen: erased and drawn again one
+#            place further, a sprite draw every 4th instruction
+#   busy     sprites piling up (XOR) along a diagonal: a sprite draw every 4th
+#            instruction on a picture about half lit, the costliest kind
+#   scripts/cpu-share.sh [seconds per ROM, default 10] [X server depth, default 16]
+# Depth 16 is the handheld's own pixel format; at depth 24 SDL converts every
+# flipped frame to the server's format, which is SDL's cost, not Velmora's.
 # The CPU time is the kernel's own account of the process (nanoseconds from
 # /proc/<pid>/schedstat; utime + stime from /proc/<pid>/stat where schedstat
 # is missing). The X server's share is shown beside it: with a framebuffer
@@ -46,6 +51,21 @@ roms = {
         0x00, 0xEE,  # 21C: return
     ],
     "draw": [
+        0xA2, 0x18,  # 200: I = 218, the sprite
+        0x60, 0x00,  # 202: V0 = 0
+        0x61, 0x04,  # 204: V1 = 4
+        0xD0, 0x18,  # 206: draw 8 rows at (V0, V1)
+        0xD0, 0x18,  # 208: loop: erase it
+        0x70, 0x01,  # 20A: V0 += 1, one pixel to the right
+        0x72, 0x01,  # 20C: V2 += 1 (work between the draws)
+        0x73, 0x02,  # 20E: V3 += 2
+        0xD0, 0x18,  # 210: draw it at the new place
+        0x74, 0x01,  # 212: V4 += 1
+        0x75, 0x03,  # 214: V5 += 3
+        0x12, 0x08,  # 216: jump to loop
+        0x3C, 0x42, 0xA5, 0x81, 0xA5, 0x99, 0x42, 0x3C,  # 218: a face, 8x8
+    ],
+    "busy": [
         0xA2, 0x10,  # 200: I = 210, the sprite
         0x60, 0x00,  # 202: V0 = 0
         0x61, 0x00,  # 204: V1 = 0
@@ -79,7 +99,7 @@ cpu_ns() {
 }
 
 printf '%-8s %8s %14s %12s\n' rom seconds "velmora, %" "X server, %"
-for rom in compute draw; do
+for rom in compute draw busy; do
   DISPLAY=":$display" SDL_AUDIODRIVER=dummy build/velmora "$work/$rom.ch8" >/dev/null 2>&1 &
   pid=$!
   sleep 1  # start-up is not the steady state: measure from here
