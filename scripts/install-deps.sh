@@ -5,7 +5,8 @@
 set -euo pipefail
 
 run_packages=(g++ make cmake pkg-config libsdl1.2-dev)
-test_packages=(libgtest-dev libbenchmark-dev xvfb xauth x11-utils xdotool python3)
+test_packages=(libgtest-dev libbenchmark-dev xvfb xauth x11-utils xdotool python3
+               crossbuild-essential-armhf qemu-user-static dpkg-dev debian-archive-keyring file)
 
 case "${1:-run}" in
   run) wanted=("${run_packages[@]}") ;;
