@@ -10,8 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$(date +%s)
 bash scripts/build-arm.sh "$@"
-built=$(date +%s)
+echo "ARM build (packages, sysroot, compile): $(($(date +%s) - start)) s"
 jobs=$(nproc); [ "$jobs" -gt 8 ] && jobs=8
 (cd build-arm && ctest --output-on-failure --no-tests=error -j"$jobs" \
    -L '^unit$' -E '^(Program|Hostile|Window)')
-echo "ARM stage: build $((built - start)) s, tests $(($(date +%s) - built)) s"
