@@ -78,7 +78,11 @@ while read -r package; do
 done < "$package_list"
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Downloading ${#missing[@]} $architecture packages"
-  (cd "$debs" && apt-get "${apt_options[@]}" download "${missing[@]}")
+  # Lists fetched long ago may name versions the archive has replaced since.
+  (cd "$debs" && apt-get "${apt_options[@]}" download "${missing[@]}") || {
+    apt-get "${apt_options[@]}" update
+    (cd "$debs" && apt-get "${apt_options[@]}" download "${missing[@]}")
+  }
 fi
 
 mkdir -p "$sysroot/.unpacked"

@@ -6,11 +6,15 @@
 # Only the unit tests run here: whole-program tests start the program under
 # Xvfb or exec the built binary, which on this machine is an x86 process's
 # job, so they stay with the native build (scripts/test.sh).
+#
+#   test-arm.sh [armhf|armel] [extra cmake arguments]   (armhf by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+build=build-arm
+[ "${1:-}" = armel ] && build=build-armel
 start=$(date +%s)
 bash scripts/build-arm.sh "$@"
 echo "ARM build (packages, sysroot, compile): $(($(date +%s) - start)) s"
 jobs=$(nproc); [ "$jobs" -gt 8 ] && jobs=8
-(cd build-arm && ctest --output-on-failure --no-tests=error -j"$jobs" \
+(cd "$build" && ctest --output-on-failure --no-tests=error -j"$jobs" \
    -L '^unit$' -E '^(Program|Hostile|Window)')
