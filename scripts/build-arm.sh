@@ -5,7 +5,8 @@
 #
 # SDL 1.2, every library it links and googletest are Debian's armhf packages,
 # fetched with apt-get download through a private apt state in build-arm/apt
-# (the machine's own dpkg and apt lists stay as they are) and unpacked with
+# from the machine's own package sources (its dpkg and apt lists stay as they
+# are) and unpacked with
 # dpkg -x into build-arm/sysroot. Packages already fetched or unpacked are
 # kept, so a second run only builds.
 #
@@ -31,22 +32,17 @@ for tool in "$triplet-g++" qemu-arm-static apt-get dpkg cmake pkg-config; do
   command -v "$tool" >/dev/null || { echo "build-arm.sh: $tool is missing (scripts/install-deps.sh test installs it)" >&2; exit 1; }
 done
 
-# A private apt: its own lists, cache and status, sources for $architecture only.
+# A private apt: its own lists, cache and status, reading the machine's own
+# package sources for $architecture only.
 mkdir -p "$apt_state"/lists/partial "$apt_state"/cache/archives/partial \
-         "$apt_state"/etc/sources.list.d "$apt_state"/etc/preferences.d "$debs" "$sysroot"
+         "$apt_state"/etc/preferences.d "$debs" "$sysroot"
 touch "$apt_state/status"
-keyring=/usr/share/keyrings/debian-archive-keyring.gpg
-cat > "$apt_state/etc/sources.list" <<SOURCES
-deb [arch=$architecture signed-by=$keyring] http://deb.debian.org/debian bookworm main
-deb [arch=$architecture signed-by=$keyring] http://deb.debian.org/debian bookworm-updates main
-deb [arch=$architecture signed-by=$keyring] http://deb.debian.org/debian-security bookworm-security main
-SOURCES
 apt_options=(
   -o "APT::Architecture=$architecture" -o "APT::Architectures::=$architecture"
   -o "Dir::State=$apt_state" -o "Dir::State::Lists=$apt_state/lists"
   -o "Dir::State::status=$apt_state/status" -o "Dir::Cache=$apt_state/cache"
-  -o "Dir::Etc::SourceList=$apt_state/etc/sources.list"
-  -o "Dir::Etc::SourceParts=$apt_state/etc/sources.list.d"
+  -o "Dir::Etc::SourceList=/etc/apt/sources.list"
+  -o "Dir::Etc::SourceParts=/etc/apt/sources.list.d"
   -o "Dir::Etc::Preferences=$apt_state/etc/preferences"
   -o "Dir::Etc::PreferencesParts=$apt_state/etc/preferences.d"
   -o "APT::Sandbox::User=root" -qq
