@@ -7,6 +7,7 @@
 #include "app/EventDispatch.h"
 #include "app/Pacer.h"
 #include "app/RomLoader.h"
+#include "app/StopSignals.h"
 #include "machine/Cpu.h"
 #include "machine/Memory.h"
 #include "video/Display.h"
@@ -48,6 +49,7 @@ int runVelmora(int argc, char** argv) {
     Cpu cpu;
     Display display(frameWidth, frameHeight, 2);
     if (!display.isOpen()) return quit(1);
+    catchStopSignals();
     SDL_WM_SetCaption(windowTitle, iconTitle);
     cpu.attachMemory(&memory);
     cpu.attachDisplay(&display);
@@ -62,5 +64,6 @@ int runVelmora(int argc, char** argv) {
         pacer.beforeStep();
         cpu.step();
         if (drainEvents(cpu)) return quit(0);
+        if (const int signalNumber = stopSignalReceived()) return quit(128 + signalNumber);  // the shell's convention
     }
 }

@@ -29,7 +29,7 @@ std::string keyMappingPathFor(const std::string& romPath) {
     const std::string stem = romPath.substr(0, romPath.find('.'));
     struct stat status;
     if (::stat(stem.c_str(), &status) == 0) return stem;
-    return "keymapping";
+    return fallbackKeyMappingPath;
 }
 
 bool isReadableKeyMappingFile(const std::string& path) {

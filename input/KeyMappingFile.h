@@ -1,23 +1,54 @@
-// The key mapping file: text lines of "input code=key value" in decimal.
-//   - lines shorter than 2 characters and lines starting with '#' are ignored;
-//   - the line is split at its first '='; without one, the whole line is both
-//     the code text and the value text ("12" maps 12 to 12);
-//   - each text reads as strtol reads base 10: leading blanks, a sign, digits,
-//     then anything; no digits reads 0 ("=5" maps 0 to 5, "0x1F" reads 0);
-//   - the low 8 bits of the value are stored (256 stores 0, -1 unmaps).
-// The file's name is the ROM path up to its first '.', or "keymapping" in the
-// working directory when nothing of that name exists.
+// The key mapping file: which CHIP-8 key value each input code (joystick
+// button 0-17, or a keyboard key symbol below 18) stands for.
+//
+// Which file: the ROM path up to its first '.' (the first, so "my.roms/pong.ch8"
+// gives "my" and "./pong.ch8" gives the empty name); without any '.' the ROM
+// path itself. When nothing of that name exists, "keymapping" in the working
+// directory. Only a regular file is read: a stem that names a directory, FIFO,
+// device or socket is still the chosen file, so nothing is mapped and
+// "keymapping" is not tried; a "keymapping" that is no regular file is not
+// read either. No file at all is no error: every input stays unmapped.
+//
+// Format: bytes, no character conversion, lines ended by LF. Each line is one of
+//   - ignored: shorter than 2 characters (empty, or one character), or
+//     starting with '#' (only the very first character counts: " #" is no comment);
+//   - an assignment "code=value", split at the first '=' (later '=' belong to
+//     the value); a line without '=' is both the code and the value ("12" maps
+//     12 to 12).
+// Both texts read as strtol reads base 10: leading white space, one optional
+// sign, decimal digits up to the first non-digit, the rest ignored; no digits
+// reads 0. So "=5" maps 0 to 5, "9=" maps 9 to 0, "010" is ten, "0x1F" is 0,
+// " 4 = 6" maps 4 to 6, and a CR before the LF changes nothing (except that
+// "7" + CR is two characters long and maps 7 to 7).
+// The low 8 bits of the value are stored: 255 and -1 leave the code unmapped,
+// 256 stores 0. Lines apply in file order, so a later line for a code wins; a
+// last line without LF still counts. A code outside 0-17 is skipped with one
+// line on standard error: "<file>, line N: input code C is outside 0-17, line skipped".
+// Lines may be of any length and hold any bytes; a NUL ends a number.
+//
+// A file for a handheld with fire buttons on 0 and 1 and the d-pad on 2-5:
+//   # fire, then up down left right
+//   0=5
+//   1=15
+//   2=2
+//   3=8
+//   4=4
+//   5=6
+//   13=10 joystick button 13 or the return key; text after a number is ignored
 #pragma once
 
 #include <optional>
 #include <string>
 
+// The file read when nothing is named like the ROM path's stem.
+constexpr const char* fallbackKeyMappingPath = "keymapping";
+
 struct KeyAssignment {
-    long inputCode;
-    long keyValue;
+    long inputCode;   // as read; the caller keeps it inside the key map
+    long keyValue;    // as read; only its low 8 bits are stored
 };
 
-// The assignment a line makes, or nothing for a blank, short or comment line.
+// The assignment a line makes, or nothing for a short or comment line.
 std::optional<KeyAssignment> parseKeyMappingLine(const std::string& line);
 
 // The path of the key mapping file for a ROM path.

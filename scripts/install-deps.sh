@@ -2,15 +2,19 @@
 # Installs the Debian packages Velmora needs that are not installed yet.
 #   install-deps.sh run    what building and running needs
 #   install-deps.sh test   that, and everything the tests need
+#   install-deps.sh screenshot   that, and what scripts/screenshot.sh needs
 set -euo pipefail
 
 run_packages=(g++ make cmake pkg-config libsdl1.2-dev)
-test_packages=(libgtest-dev libbenchmark-dev xvfb xauth x11-utils xdotool python3)
+screenshot_packages=(xvfb xdotool imagemagick)
+test_packages=(libgtest-dev libbenchmark-dev xvfb xauth x11-utils xdotool python3 libx11-dev
+               crossbuild-essential-armhf qemu-user-static debian-archive-keyring file)
 
 case "${1:-run}" in
   run) wanted=("${run_packages[@]}") ;;
   test) wanted=("${run_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+  screenshot) wanted=("${run_packages[@]}" "${screenshot_packages[@]}") ;;
+  *) echo "usage: $0 [run|test|screenshot]" >&2; exit 2 ;;
 esac
 
 missing=()

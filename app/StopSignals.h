@@ -1,0 +1,12 @@
+// SIGINT and SIGTERM end the program cleanly. SDL would turn them into the
+// window-close request, which the machine ignores (the handheld has no window
+// to close), leaving Ctrl+C and a launcher's SIGTERM without effect. Caught
+// here instead, they end the main loop, so SDL_Quit still hands a
+// framebuffer console back in text mode.
+#pragma once
+
+// Replaces SDL's handlers; call after SDL has started.
+void catchStopSignals();
+
+// The signal that asked the program to stop, or 0.
+int stopSignalReceived();

@@ -1,0 +1,179 @@
+// The key mapping file: what its lines put into the key map, and which file a
+// ROM path leads to.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <climits>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "TestSupport.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+// Runs the test inside a folder: the ROM path's stem and "keymapping" are
+// looked up relative to the working directory.
+class InsideFolder {
+public:
+    explicit InsideFolder(const std::string& path) : previous(std::filesystem::current_path()) {
+        std::filesystem::current_path(path);
+    }
+    ~InsideFolder() { std::filesystem::current_path(previous); }
+    InsideFolder(const InsideFolder&) = delete;
+    InsideFolder& operator=(const InsideFolder&) = delete;
+
+private:
+    std::filesystem::path previous;
+};
+
+using Entries = std::map<int, int>;  // input code -> key value; the rest NoKey
+
+Entries mappedEntries(const Cpu& cpu) {
+    Entries entries;
+    for (int code = 0; code < inputCodeCount; ++code) {
+        if (cpu.keyMap[code] != NoKey) entries[code] = cpu.keyMap[code];
+    }
+    return entries;
+}
+
+std::string skipped(int lineNumber, const std::string& code) {
+    return "map, line " + std::to_string(lineNumber) + ": input code " + code + " is outside 0-17, line skipped\n";
+}
+
+}  // namespace
+
+TEST(KeyMappingFile, LinesFillTheKeyMap) {
+    const std::string mebibyte(1 << 20, ' ');
+    const std::string fortyDigits(40, '9');
+    // strtol clamps what does not fit a long: 2^40 fits only a 64-bit one.
+    const std::string twoToThe40 = sizeof(long) > 4 ? "1099511627776" : std::to_string(LONG_MAX);
+    struct Case {
+        const char* name;
+        std::string contents;
+        Entries expected;
+        std::string warnings = "";
+    };
+    const Case cases[] = {
+        {"a line without '=' is code and value", "12\n", {{12, 12}}},
+        {"one character is ignored", "7\n", {}},
+        {"no code digits read 0", "=5\n", {{0, 5}}},
+        {"no value digits read 0", "9=\n", {{9, 0}}},
+        {"split at the first '='", "3=5=7\n", {{3, 5}}},
+        {"a blank before '#' is no comment", " #word\n", {{0, 0}}},
+        {"'#' first is a comment", "#1=2\n", {}},
+        {"255 unmaps", "3=4\n3=255\n", {}},
+        {"-1 unmaps", "3=4\n3=-1\n", {}},
+        {"256 stores 0", "3=256\n", {{3, 0}}},
+        {"leading zeros are decimal", "010=3\n", {{10, 3}}},
+        {"0x is no prefix", "0x1F=3\n", {{0, 3}}},
+        {"blanks and trailing text", " 4 = 6 six\n", {{4, 6}}},
+        {"plus sign", "+4=6\n", {{4, 6}}},
+        {"empty file", "", {}},
+        {"a sample file", "# fire buttons first\n0=5\n1=6\n\n13=10\n2=4\n", {{0, 5}, {1, 6}, {13, 10}, {2, 4}}},
+        {"CR LF ends read alike", "0=5\r\n12\r\n9=\r\n", {{0, 5}, {12, 12}, {9, 0}}},
+        {"one character and CR is applied", "7\r\n", {{7, 7}}},
+        {"a line of only CR is ignored", "\r\n1=2\r\n", {{1, 2}}},
+        {"last line without LF", "1=2\n3=4", {{1, 2}, {3, 4}}},
+        {"later lines override", "1=2\n1=3\n", {{1, 3}}},
+        {"codes outside 0-17 are skipped",
+         "18=1\n-1=2\n1099511627776=3\n" + fortyDigits + "=4\n17=5\n",
+         {{17, 5}},
+         skipped(1, "18") + skipped(2, "-1") + skipped(3, twoToThe40) +
+             skipped(4, std::to_string(LONG_MAX))},
+        {"a warning counts every line", "#\n\n5\n20=1\n", {}, skipped(4, "20")},
+        {"a 1 MiB line", "1=2\n" + mebibyte + "8=9" + mebibyte + "x\n3=4\n", {{1, 2}, {8, 9}, {3, 4}}},
+        {"a 1 MiB comment", "#" + mebibyte + "\n3=4\n", {{3, 4}}},
+        {"NUL ends a number, not a line", "1=2\0" "9\n" "\0=7\n" "\0\n" "4=5\n"s, {{1, 2}, {0, 7}, {4, 5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        folder.write("map", c.contents);
+        InsideFolder inside(folder.path());
+        Cpu cpu;
+        testing::internal::CaptureStderr();
+        cpu.loadKeyMapping("map.ch8");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.warnings);
+        EXPECT_EQ(mappedEntries(cpu), c.expected);
+    }
+}
+
+// Each candidate file maps input code 0 to a key of its own, so keyMap[0]
+// tells which one was read (NoKey: none).
+TEST(KeyMappingFile, RomPathChoosesTheFile) {
+    enum Kind { File, Folder, Fifo };
+    struct Fixture {
+        std::string name;
+        Kind kind;
+        std::string contents;
+    };
+    const Fixture stemFile{"games/pong", File, "0=1\n"};
+    const Fixture fallback{"keymapping", File, "0=2\n"};
+    struct Case {
+        const char* name;
+        std::string romPath;
+        std::vector<Fixture> fixtures;
+        int keyOfInputZero;
+    };
+    const Case cases[] = {
+        {"the stem", "games/pong.ch8", {stemFile, fallback}, 1},
+        {"no stem: keymapping", "games/pong.ch8", {fallback}, 2},
+        {"nothing at all", "games/pong.ch8", {}, NoKey},
+        {"a leading ./ leaves an empty stem", "./pong.ch8", {{"pong", File, "0=1\n"}, fallback}, 2},
+        {"the first '.' counts", "my.roms/pong.ch8", {{"my", File, "0=3\n"}, {"my.roms/pong", File, "0=4\n"}, fallback}, 3},
+        {"without '.' the ROM itself", "roms/PONG", {{"roms/PONG", File, "\x12\x00\n0=5\n"s}, fallback}, 5},
+        {"a folder stem is chosen, not read", "games.ch8", {{"games", Folder, ""}, fallback}, NoKey},
+        {"a FIFO stem is chosen, not read", "pipe.ch8", {{"pipe", Fifo, ""}, fallback}, NoKey},
+        {"a FIFO keymapping is not read", "pong.ch8", {{"keymapping", Fifo, ""}}, NoKey},
+        {"a folder keymapping is not read", "pong.ch8", {{"keymapping", Folder, ""}}, NoKey},
+        {"no argument: test.rom gives test", "test.rom", {{"test", File, "0=6\n"}, fallback}, 6},
+        {"no argument, no test", "test.rom", {fallback}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        std::vector<std::string> fifos;
+        for (const Fixture& f : c.fixtures) {
+            if (f.kind == File) folder.write(f.name, f.contents);
+            if (f.kind == Folder) std::filesystem::create_directories(folder.file(f.name));
+            if (f.kind == Fifo) {
+                ASSERT_EQ(::mkfifo(folder.file(f.name).c_str(), 0600), 0);
+                fifos.push_back(folder.file(f.name));
+            }
+        }
+        // Opening a FIFO to read waits for a writer. Should the loader do
+        // that, this writer lets it go on (and map code 0 to key 9) instead of
+        // hanging the test.
+        std::atomic<bool> loaded{false};
+        std::thread writer([&] {
+            while (!loaded) {
+                for (const std::string& fifo : fifos) {
+                    const int end = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+                    if (end < 0) continue;  // no reader
+                    ssize_t ignored = ::write(end, "0=9\n", 4);
+                    (void)ignored;
+                    ::close(end);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        Cpu cpu;
+        {
+            InsideFolder inside(folder.path());
+            cpu.loadKeyMapping(c.romPath);
+        }
+        loaded = true;
+        writer.join();
+        EXPECT_EQ(static_cast<int>(cpu.keyMap[0]), c.keyOfInputZero);
+    }
+}

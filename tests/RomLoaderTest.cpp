@@ -1,0 +1,131 @@
+// ROM images into memory from 0x200: exact copies, the 3584-byte limit of
+// the address space, endless and writer-less files, and the ROM path.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "TestSupport.h"
+#include "app/RomLoader.h"
+#include "machine/Fonts.h"
+
+namespace {
+
+// Bytes that are never 0, so a byte that was not copied shows.
+std::string romOf(std::size_t size) {
+    std::string bytes;
+    for (std::size_t i = 0; i < size; ++i) bytes += static_cast<char>(1 + i % 251);
+    return bytes;
+}
+
+RomLoad load(const std::string& path, Memory& memory) {
+    std::FILE* rom = openRom(path);
+    EXPECT_NE(rom, nullptr) << path;
+    if (rom == nullptr) return RomLoad{0, false};
+    const RomLoad result = copyRom(rom, memory);
+    std::fclose(rom);
+    return result;
+}
+
+void expectFontsAndZerosBelowTheProgram(const Memory& memory) {
+    for (int a = 0; a < 80; ++a) ASSERT_EQ(memory.read(a), smallFont[a]) << a;
+    for (int a = 0; a < 160; ++a) ASSERT_EQ(memory.read(0x50 + a), bigFont[a]) << a;
+    for (int a = 0xF0; a < 0x200; ++a) ASSERT_EQ(memory.read(a), 0) << a;
+}
+
+}  // namespace
+
+TEST(RomLoader, CopiesTheFileFrom0x200AndNothingBehindIt) {
+    struct Case {
+        const char* name;
+        std::size_t size;
+        std::size_t loaded;
+        bool truncated;
+    };
+    const Case cases[] = {
+        {"empty", 0, 0, false},
+        {"one byte", 1, 1, false},
+        {"a small program", 37, 37, false},
+        {"exactly up to 0xFFF", 3584, 3584, false},
+        {"one byte too long", 3585, 3584, true},
+        {"far too long", 10000, 3584, true},
+    };
+    ScratchFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        const std::string bytes = romOf(c.size);
+        const RomLoad result = load(folder.write("rom", bytes), m.memory);
+        EXPECT_EQ(result.bytesLoaded, c.loaded);
+        EXPECT_EQ(result.truncated, c.truncated);
+        for (std::size_t i = 0; i < c.loaded; ++i) {
+            ASSERT_EQ(m.memory.read(0x200 + i), static_cast<std::uint8_t>(bytes[i])) << i;
+        }
+        for (std::uint32_t a = 0x200 + c.loaded; a < 0x1000; ++a) ASSERT_EQ(m.memory.read(a), 0) << a;
+        // Memory wraps at 0x1000, so a byte written past 0xFFF would land on the fonts.
+        expectFontsAndZerosBelowTheProgram(m.memory);
+    }
+}
+
+TEST(RomLoader, AnEndlessFileLoadsWhatFitsAndIsCutShort) {
+    Machine m;
+    for (std::uint32_t a = 0x200; a < 0x1000; ++a) m.memory.write(a, 0xEE);  // shows the zeros arriving
+    const RomLoad result = load("/dev/zero", m.memory);
+    EXPECT_EQ(result.bytesLoaded, 3584u);
+    EXPECT_TRUE(result.truncated);
+    for (std::uint32_t a = 0x200; a < 0x1000; ++a) ASSERT_EQ(m.memory.read(a), 0) << a;
+    expectFontsAndZerosBelowTheProgram(m.memory);
+}
+
+// Done in a child process, so that an open waiting for a writer fails the
+// test at a deadline instead of hanging it.
+TEST(RomLoader, AFifoWithoutWriterReadsAsAnEmptyRom) {
+    ScratchFolder folder;
+    const std::string fifo = folder.file("rom");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Memory memory(0x1000);
+        std::FILE* rom = openRom(fifo);
+        if (rom == nullptr) ::_exit(2);
+        const RomLoad result = copyRom(rom, memory);
+        ::_exit(result.bytesLoaded == 0 && !result.truncated ? 0 : 3);
+    }
+    int status = 0;
+    pid_t done = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while ((done = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (done == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        FAIL() << "opening or reading the FIFO blocked";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: not opened, 3: read something";
+}
+
+TEST(RomLoader, AMissingFileIsNotOpened) {
+    ScratchFolder folder;
+    EXPECT_EQ(openRom(folder.file("missing.rom")), nullptr);
+}
+
+TEST(RomLoader, TheRomPathIsTheFirstArgumentOrTestRom) {
+    char program[] = "velmora";
+    char first[] = "games/first.ch8";
+    char second[] = "second.ch8";
+    char* none[] = {program, nullptr};
+    char* one[] = {program, first, nullptr};
+    char* two[] = {program, first, second, nullptr};
+    EXPECT_EQ(romPathFromArguments(1, none), "test.rom");
+    EXPECT_EQ(romPathFromArguments(2, one), "games/first.ch8");
+    EXPECT_EQ(romPathFromArguments(3, two), "games/first.ch8");
+}

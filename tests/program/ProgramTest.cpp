@@ -1,0 +1,453 @@
+// Whole-program tests: the built velmora binary runs in its own Xvfb server,
+// as a user would run it, and is watched and driven from outside through
+// Xlib: its window, screenshots of it, key presses sent to it and a window
+// manager's close request. Every wait has a deadline.
+#include <gtest/gtest.h>
+// Xlib after gtest: its macros (None, Bool, True) would clash with gtest's names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::chrono::seconds deadline{5};
+
+// Watches one lit 3x3 cross at cells (1, 2)-(3, 4) in high resolution, then
+// shows a 4-cell bar at (8, 2)-(11, 2) while key 5 is held.
+const std::vector<std::uint8_t> watchRom = {
+    0x00, 0xFF,  // 200  high resolution
+    0xA2, 0x22,  // 202  I = cross
+    0x60, 0x01,  // 204  V0 = 1
+    0x61, 0x02,  // 206  V1 = 2
+    0xD0, 0x13,  // 208  draw the cross at (1, 2): the first frame, on black
+    0x62, 0x05,  // 20A  V2 = 5, the key watched
+    0x63, 0x08,  // 20C  V3 = 8
+    0xA2, 0x25,  // 20E  I = bar
+    0xE2, 0xA1,  // 210  skip unless key 5 is held
+    0x12, 0x16,  // 212  held: go to 216
+    0x12, 0x10,  // 214  not held: look again
+    0xD3, 0x11,  // 216  draw the bar at (8, 2)
+    0xE2, 0x9E,  // 218  skip while key 5 is held
+    0x12, 0x1E,  // 21A  released: go to 21E
+    0x12, 0x18,  // 21C  still held: look again
+    0xD3, 0x11,  // 21E  draw the bar again, which takes it off
+    0x12, 0x10,  // 220  wait for the next press
+    0xA0,        // 222  cross  #.#
+    0x40,        //             .#.
+    0xA0,        //             #.#
+    0xF0,        // 225  bar    ####
+};
+
+const char* const cross[] = {
+    ".............",
+    ".............",
+    ".#.#.........",
+    "..#..........",
+    ".#.#.........",
+};
+const char* const crossAndBar[] = {
+    ".............",
+    ".............",
+    ".#.#....####.",
+    "..#..........",
+    ".#.#.........",
+};
+
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+
+// The window is a 16-bit RGB565 surface that SDL converts for the 24-bit
+// server by shifting each component back up: the low bits come back as 0.
+Rgb throughRgb565(Rgb c) {
+    return {c.r >> 3 << 3, c.g >> 2 << 2, c.b >> 3 << 3};
+}
+const Rgb black = {0, 0, 0};
+const Rgb white = throughRgb565({255, 255, 255});  // 248, 252, 248
+const Rgb grey = throughRgb565({30, 30, 30});      // 24, 28, 24
+
+constexpr int windowWidth = 320;
+constexpr int windowHeight = 240;
+constexpr int areaLeft = 32, areaTop = 56, areaWidth = 256, areaHeight = 128;
+constexpr int columns = 128, rows = 64;
+
+struct Screenshot {
+    std::vector<Rgb> pixels;  // windowWidth x windowHeight, row-major
+    Rgb at(int x, int y) const { return pixels[y * windowWidth + x]; }
+};
+
+// The expected picture area: the art in the top-left corner, dark elsewhere.
+std::string expectedCells(const char* const* art, int artRows) {
+    std::string all;
+    for (int y = 0; y < rows; ++y) {
+        std::string row(columns, '.');
+        if (y < artRows) row.replace(0, std::string(art[y]).size(), art[y]);
+        all += row + "\n";
+    }
+    return all;
+}
+
+// The picture area as cells: '#' a white square, '.' one of the background
+// colour, '?' anything else (a square of mixed or unexpected colours).
+std::string cellsOf(const Screenshot& shot, Rgb background) {
+    std::string all;
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < columns; ++x) {
+            bool allWhite = true, allBackground = true;
+            for (int dy = 0; dy < 2; ++dy) {
+                for (int dx = 0; dx < 2; ++dx) {
+                    const Rgb c = shot.at(areaLeft + 2 * x + dx, areaTop + 2 * y + dy);
+                    allWhite = allWhite && c == white;
+                    allBackground = allBackground && c == background;
+                }
+            }
+            all += allWhite ? '#' : allBackground ? '.' : '?';
+        }
+        all += '\n';
+    }
+    return all;
+}
+
+int nonBlackOutsideArea(const Screenshot& shot) {
+    int count = 0;
+    for (int y = 0; y < windowHeight; ++y) {
+        for (int x = 0; x < windowWidth; ++x) {
+            const bool inside = x >= areaLeft && x < areaLeft + areaWidth && y >= areaTop && y < areaTop + areaHeight;
+            if (!inside && !(shot.at(x, y) == black)) ++count;
+        }
+    }
+    return count;
+}
+
+// A private X server on a display number it picks itself.
+class XServer {
+public:
+    XServer() {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        pid = ::fork();
+        if (pid == 0) {
+            ::close(fds[0]);
+            const int devNull = ::open("/dev/null", O_WRONLY);
+            ::dup2(devNull, 1);
+            ::dup2(devNull, 2);
+            const std::string fd = std::to_string(fds[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        std::string number;
+        const auto end = Clock::now() + deadline;
+        pollfd reader = {fds[0], POLLIN, 0};
+        while (Clock::now() < end && ::poll(&reader, 1, 100) >= 0) {
+            char c;
+            if ((reader.revents & (POLLIN | POLLHUP)) == 0) continue;
+            if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
+            number += c;
+        }
+        ::close(fds[0]);
+        if (!number.empty()) name = ":" + number;
+    }
+    ~XServer() {
+        if (pid <= 0) return;
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
+    }
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    std::string name;  // ":N", empty if the server did not start
+
+private:
+    pid_t pid = -1;
+};
+
+// The velmora binary started with the given arguments in the given working
+// folder, on the given display; its standard error goes to a file.
+class Program {
+public:
+    Program(const std::string& display, const std::string& folder, const std::vector<std::string>& arguments)
+        : errorFile(folder + "/stderr.txt") {
+        pid = ::fork();
+        if (pid == 0) {
+            if (::chdir(folder.c_str()) != 0) ::_exit(126);
+            const int error = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(error, 2);
+            ::setenv("DISPLAY", display.c_str(), 1);
+            ::unsetenv("SDL_VIDEODRIVER");  // the real X11 driver, not the tests' dummy
+            std::vector<char*> argv{const_cast<char*>(VELMORA_BINARY)};
+            for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+    }
+    ~Program() {
+        if (pid > 0 && !status) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    bool running() {
+        poll();
+        return !status;
+    }
+    // The exit status once the program has ended, or nothing at the deadline.
+    std::optional<int> waitForExit() {
+        const auto end = Clock::now() + deadline;
+        while (running() && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!status || !WIFEXITED(*status)) return std::nullopt;
+        return WEXITSTATUS(*status);
+    }
+    std::string standardError() const {
+        std::ifstream file(errorFile);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+private:
+    void poll() {
+        int raw;
+        if (!status && ::waitpid(pid, &raw, WNOHANG) == pid) status = raw;
+    }
+    std::string errorFile;
+    pid_t pid = -1;
+    std::optional<int> status;
+};
+
+class WholeProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(server.name.empty()) << "Xvfb did not start";
+        x = XOpenDisplay(server.name.c_str());
+        ASSERT_NE(x, nullptr);
+        char folderTemplate[] = "/tmp/velmora-program-XXXXXX";
+        ASSERT_NE(::mkdtemp(folderTemplate), nullptr);
+        folder = folderTemplate;
+    }
+    void TearDown() override {
+        if (x != nullptr) XCloseDisplay(x);
+        if (!folder.empty()) std::system(("rm -rf '" + folder + "'").c_str());
+    }
+
+    void write(const std::string& name, const std::string& bytes) {
+        std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
+    }
+    void writeWatchRom(const std::string& name) {
+        write(name, std::string(watchRom.begin(), watchRom.end()));
+    }
+    std::unique_ptr<Program> start(const std::vector<std::string>& arguments) {
+        return std::make_unique<Program>(server.name, folder, arguments);
+    }
+
+    // The top-level window that carries the title, once the program made it.
+    Window findWindow(Program& program) {
+        const auto end = Clock::now() + deadline;
+        while (Clock::now() < end && program.running()) {
+            Window root, parent, *children = nullptr;
+            unsigned count = 0;
+            Window found = None;
+            if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
+                for (unsigned k = 0; k < count && found == None; ++k) {
+                    char* title = nullptr;
+                    if (XFetchName(x, children[k], &title) && title != nullptr) {
+                        if (std::string(title).rfind("Velmora", 0) == 0) found = children[k];
+                        XFree(title);
+                    }
+                }
+                if (children != nullptr) XFree(children);
+            }
+            if (found != None) return found;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return None;
+    }
+
+    Screenshot screenshot(Window window) {
+        Screenshot shot{std::vector<Rgb>(windowWidth * windowHeight, Rgb{-1, -1, -1})};
+        XImage* image = XGetImage(x, window, 0, 0, windowWidth, windowHeight, AllPlanes, ZPixmap);
+        if (image == nullptr) return shot;
+        const auto component = [](unsigned long pixel, unsigned long mask) {
+            int shift = 0;
+            while (mask != 0 && (mask & 1) == 0) { mask >>= 1; ++shift; }
+            return static_cast<int>(((pixel >> shift) & mask) * 255 / mask);
+        };
+        for (int y = 0; y < windowHeight; ++y) {
+            for (int xx = 0; xx < windowWidth; ++xx) {
+                const unsigned long p = XGetPixel(image, xx, y);
+                shot.pixels[y * windowWidth + xx] = {component(p, image->red_mask), component(p, image->green_mask),
+                                                     component(p, image->blue_mask)};
+            }
+        }
+        XDestroyImage(image);
+        return shot;
+    }
+
+    // Screenshots until the picture area shows the cells expected on the
+    // background given; the last one's cells when the deadline passes.
+    std::string awaitCells(Program& program, Window window, Rgb background, const std::string& expected) {
+        const auto end = Clock::now() + deadline;
+        std::string cells;
+        do {
+            const Screenshot shot = screenshot(window);
+            cells = cellsOf(shot, background);
+            if (cells == expected) {
+                EXPECT_EQ(nonBlackOutsideArea(shot), 0) << "the window outside the picture area is black";
+                return cells;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        } while (Clock::now() < end && program.running());
+        return cells;
+    }
+
+    void sendKey(Window window, KeySym key, bool press) {
+        XKeyEvent event{};
+        event.type = press ? KeyPress : KeyRelease;
+        event.display = x;
+        event.window = window;
+        event.root = DefaultRootWindow(x);
+        event.subwindow = None;
+        event.time = CurrentTime;
+        event.same_screen = True;
+        event.keycode = XKeysymToKeycode(x, key);
+        XSendEvent(x, window, True, press ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent*>(&event));
+        XFlush(x);
+    }
+
+    // What a window manager sends when the user clicks the close button.
+    void requestClose(Window window) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(x, window, False, NoEventMask, &event);
+        XFlush(x);
+    }
+
+    XServer server;
+    ::Display* x = nullptr;
+    std::string folder;
+};
+
+TEST_F(WholeProgram, OpensItsCaptionedWindowAndDrawsTheFirstFrameOnBlack) {
+    writeWatchRom("watch.ch8");
+    auto program = start({"watch.ch8"});
+    const Window window = findWindow(*program);
+    ASSERT_NE(window, None) << program->standardError();
+
+    char* title = nullptr;
+    ASSERT_TRUE(XFetchName(x, window, &title));
+    EXPECT_STREQ(title, "Velmora 0.01WIP");
+    XFree(title);
+    char* iconTitle = nullptr;
+    ASSERT_TRUE(XGetIconName(x, window, &iconTitle));
+    EXPECT_STREQ(iconTitle, "Quintrelle");
+    XFree(iconTitle);
+    XWindowAttributes attributes;
+    ASSERT_TRUE(XGetWindowAttributes(x, window, &attributes));
+    EXPECT_EQ(attributes.width, 320);
+    EXPECT_EQ(attributes.height, 240);
+
+    // The first frame has no grey: present paints it only after the flip.
+    const std::string expected = expectedCells(cross, 5);
+    EXPECT_EQ(awaitCells(*program, window, black, expected), expected);
+    EXPECT_TRUE(program->running());
+}
+
+TEST_F(WholeProgram, HeldKeyReachesTheMachineThroughTheKeyMappingFile) {
+    writeWatchRom("watch.ch8");
+    write("watch", "# Return is input code 13\n13=5\n");
+    auto program = start({"watch.ch8"});
+    const Window window = findWindow(*program);
+    ASSERT_NE(window, None) << program->standardError();
+    const std::string first = expectedCells(cross, 5);
+    ASSERT_EQ(awaitCells(*program, window, black, first), first);
+
+    // Frames after the first show the lit squares on the grey area.
+    sendKey(window, XK_Return, true);
+    const std::string held = expectedCells(crossAndBar, 5);
+    EXPECT_EQ(awaitCells(*program, window, grey, held), held);
+    sendKey(window, XK_Return, false);
+    EXPECT_EQ(awaitCells(*program, window, grey, first), first);
+    EXPECT_EQ(program->standardError(), "");
+}
+
+TEST_F(WholeProgram, EscapeQuitsWithStatusZero) {
+    writeWatchRom("watch.ch8");
+    auto program = start({"watch.ch8"});
+    const Window window = findWindow(*program);
+    ASSERT_NE(window, None) << program->standardError();
+    sendKey(window, XK_Escape, true);
+    EXPECT_EQ(program->waitForExit(), std::optional<int>(0));
+}
+
+TEST_F(WholeProgram, WindowCloseRequestIsIgnored) {
+    writeWatchRom("watch.ch8");
+    write("watch", "13=5\n");
+    auto program = start({"watch.ch8"});
+    const Window window = findWindow(*program);
+    ASSERT_NE(window, None) << program->standardError();
+    const std::string first = expectedCells(cross, 5);
+    ASSERT_EQ(awaitCells(*program, window, black, first), first);
+
+    // Events are handled in order: once the key press behind the close
+    // request shows, the request has been handled and the program lives on.
+    requestClose(window);
+    sendKey(window, XK_Return, true);
+    const std::string held = expectedCells(crossAndBar, 5);
+    EXPECT_EQ(awaitCells(*program, window, grey, held), held);
+    EXPECT_TRUE(program->running());
+
+    sendKey(window, XK_Escape, true);
+    EXPECT_EQ(program->waitForExit(), std::optional<int>(0));
+}
+
+TEST_F(WholeProgram, MissingRomSaysBadFileAndExitsWithOne) {
+    auto program = start({"no-such.ch8"});
+    EXPECT_EQ(program->waitForExit(), std::optional<int>(1));
+    EXPECT_EQ(program->standardError(), "bad file\n");
+}
+
+// No argument: test.rom in the working folder. No key mapping file at all
+// (neither test nor keymapping exists) and it runs all the same.
+TEST_F(WholeProgram, RunsTestRomWithoutAnyKeyMappingFile) {
+    writeWatchRom("test.rom");
+    auto program = start({});
+    const Window window = findWindow(*program);
+    ASSERT_NE(window, None) << program->standardError();
+    const std::string first = expectedCells(cross, 5);
+    EXPECT_EQ(awaitCells(*program, window, black, first), first);
+    sendKey(window, XK_Escape, true);
+    EXPECT_EQ(program->waitForExit(), std::optional<int>(0));
+    EXPECT_EQ(program->standardError(), "");
+}
+
+}  // namespace
