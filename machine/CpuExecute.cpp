@@ -168,7 +168,7 @@ void Cpu::step() {
     }
 }
 
-void Cpu::storeDecimal(unsigned x) {
+[[gnu::always_inline]] inline void Cpu::storeDecimal(unsigned x) {
     const unsigned v = V[x].get();
     const std::uint32_t a = I.get();
     memory->write(a, static_cast<std::uint8_t>(v / 100));
@@ -177,22 +177,22 @@ void Cpu::storeDecimal(unsigned x) {
 }
 
 // Fx55 / Fx65 leave I where it was.
-void Cpu::storeRegisters(unsigned x) {
+[[gnu::always_inline]] inline void Cpu::storeRegisters(unsigned x) {
     for (unsigned i = 0; i <= x; ++i) memory->write(I.get() + i, V[i].get());
 }
 
-void Cpu::loadRegisters(unsigned x) {
+[[gnu::always_inline]] inline void Cpu::loadRegisters(unsigned x) {
     for (unsigned i = 0; i <= x; ++i) V[i].set(memory->read(I.get() + i));
 }
 
 // There are eight flag registers; Fx75 / Fx85 with a larger x transfer all
 // eight and no more.
-void Cpu::saveFlags(unsigned x) {
+[[gnu::always_inline]] inline void Cpu::saveFlags(unsigned x) {
     const unsigned last = x < 8 ? x : 7;
     for (unsigned i = 0; i <= last; ++i) flagRegisters[i].set(V[i].get());
 }
 
-void Cpu::restoreFlags(unsigned x) {
+[[gnu::always_inline]] inline void Cpu::restoreFlags(unsigned x) {
     const unsigned last = x < 8 ? x : 7;
     for (unsigned i = 0; i <= last; ++i) V[i].set(flagRegisters[i].get());
 }
