@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh test
-bash scripts/build.sh -DVELMORA_BENCHMARKS=ON
+bash scripts/build.sh -DVELMORA_BENCHMARKS=ON >/dev/null
 json=$(mktemp /tmp/velmora-bench-XXXXXX.json)
 trap 'rm -f "$json"' EXIT
 build/bench/velmora_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \

@@ -19,7 +19,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-10}
 depth=${2:-16}
 bash scripts/install-deps.sh test >/dev/null
-bash scripts/build.sh -DVELMORA_TESTS=OFF >/dev/null
+bash scripts/build.sh >/dev/null
 
 work=$(mktemp -d /tmp/velmora-share-XXXXXX)
 xvfb_pid=""
@@ -98,7 +98,7 @@ cpu_ns() {
   fi
 }
 
-printf '%-8s %8s %14s %12s\n' rom seconds "velmora, %" "X server, %"
+printf '%-8s %8s %14s %12s %14s\n' rom seconds "velmora, %" "X server, %" "peak RSS, KiB"
 for rom in compute draw busy; do
   DISPLAY=":$display" SDL_AUDIODRIVER=dummy build/velmora "$work/$rom.ch8" >/dev/null 2>&1 &
   pid=$!
@@ -110,7 +110,11 @@ for rom in compute draw busy; do
   used=$(( $(cpu_ns "$pid") - before ))
   end=$(date +%s%N)
   x_after=$(cpu_ns "$xvfb_pid")
-  kill -KILL "$pid"; wait "$pid" 2>/dev/null || true
-  awk -v rom="$rom" -v used="$used" -v x="$((x_after - x_before))" -v wall="$((end - start))" \
-    'BEGIN { printf "%-8s %8.1f %14.3f %12.3f\n", rom, wall / 1e9, 100 * used / wall, 100 * x / wall }'
+  peak_kib=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status")
+  kill -TERM "$pid"  # ends the program through SDL_Quit, as a user's stop would
+  for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  awk -v rom="$rom" -v used="$used" -v x="$((x_after - x_before))" -v wall="$((end - start))" -v peak="$peak_kib" \
+    'BEGIN { printf "%-8s %8.1f %14.3f %12.3f %14d\n", rom, wall / 1e9, 100 * used / wall, 100 * x / wall, peak }'
 done

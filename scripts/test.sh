@@ -5,7 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh test
-bash scripts/build.sh -DVELMORA_TESTS=ON
+bash scripts/build.sh -DVELMORA_TESTS=ON -DVELMORA_BENCHMARKS=ON
 (cd build && ctest --output-on-failure -j"$(nproc)")
+# The benchmarks once, as briefly as they go: they must keep building and running.
+build/bench/velmora_bench --benchmark_min_time=0.001 >/dev/null
 bash scripts/package.sh
 bash scripts/test-arm.sh
