@@ -37,6 +37,20 @@ void countFrames(benchmark::State& state, int lit) {
     state.counters["lit cells"] = lit;
 }
 
+// One frame, out of line like Cpu::render, so that a profiler can count it.
+__attribute__((noinline)) void bareFrame(SDL_Surface* screen, const std::uint8_t* cells, Uint32 white, Uint32 grey) {
+    for (int y = 0; y < frameHeight; ++y) {
+        for (int x = 0; x < frameWidth; ++x) {
+            if (cells[y * frameWidth + x] != 1) continue;
+            SDL_Rect square = {static_cast<Sint16>(32 + 2 * x), static_cast<Sint16>(56 + 2 * y), 2, 2};
+            SDL_FillRect(screen, &square, white);
+        }
+    }
+    SDL_Flip(screen);
+    SDL_Rect area = {32, 56, 256, 128};
+    SDL_FillRect(screen, &area, grey);
+}
+
 void renderCpu(benchmark::State& state, Picture picture) {
     DummyWindow window;
     if (!window.display.isOpen()) {
@@ -64,18 +78,7 @@ void renderReference(benchmark::State& state, Picture picture) {
 
     const Uint32 white = SDL_MapRGB(screen->format, 255, 255, 255);
     const Uint32 grey = SDL_MapRGB(screen->format, 30, 30, 30);
-    for (auto _ : state) {
-        for (int y = 0; y < frameHeight; ++y) {
-            for (int x = 0; x < frameWidth; ++x) {
-                if (cells[y * frameWidth + x] != 1) continue;
-                SDL_Rect square = {static_cast<Sint16>(32 + 2 * x), static_cast<Sint16>(56 + 2 * y), 2, 2};
-                SDL_FillRect(screen, &square, white);
-            }
-        }
-        SDL_Flip(screen);
-        SDL_Rect area = {32, 56, 256, 128};
-        SDL_FillRect(screen, &area, grey);
-    }
+    for (auto _ : state) bareFrame(screen, cells, white, grey);
     countFrames(state, litCells(source));
 }
 
