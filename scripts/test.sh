@@ -8,6 +8,9 @@ bash scripts/install-deps.sh test
 bash scripts/build.sh -DVELMORA_TESTS=ON -DVELMORA_BENCHMARKS=ON
 (cd build && ctest --output-on-failure -j"$(nproc)")
 # The benchmarks once, as briefly as they go: they must keep building and running.
-build/bench/velmora_bench --benchmark_min_time=0.001 >/dev/null
+if ! bench_output=$(build/bench/velmora_bench --benchmark_min_time=0.001 2>&1); then
+  echo "$bench_output" >&2
+  exit 1
+fi
 bash scripts/package.sh
 bash scripts/test-arm.sh
