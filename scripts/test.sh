@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Velmora with its tests and runs them all,
-# builds and checks the Debian packages, then cross-builds the handheld's ARM
-# program and runs its unit tests under qemu.
+# Installs what is missing, builds Velmora with its tests and benchmarks, runs
+# the tests and the benchmarks once (briefly), builds and checks the Debian
+# packages, then cross-builds the handheld's ARM program and runs its unit
+# tests under qemu.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh test
