@@ -38,7 +38,7 @@ namespace {
 int nextByte(std::FILE* file) {
     for (;;) {
         errno = 0;
-        const int byte = std::fgetc(file);
+        const int byte = getc_unlocked(file);  // one thread: no lock per byte
         if (byte != EOF || !std::ferror(file) || (errno != EAGAIN && errno != EWOULDBLOCK)) return byte;
         std::clearerr(file);
         pollfd source = {::fileno(file), POLLIN, 0};

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <stack>
+#include <vector>
 #include <string>
 
 #include "machine/ByteRegister.h"
@@ -50,7 +51,7 @@ public:
     WordRegister PC;                     // address of the next instruction to fetch
     Memory* memory = nullptr;            // not owned
     Display* display = nullptr;          // not owned
-    std::stack<std::uint32_t> callStack; // addresses of the 2nnn calls themselves
+    std::stack<std::uint32_t, std::vector<std::uint32_t>> callStack; // addresses of the 2nnn calls themselves
     std::int32_t hiRes = 0;              // 0: 64x32 pixels, otherwise 128x64
     std::uint8_t frameBuffer[frameCells];// cell (x, y) is [y * 128 + x], 0 dark, 1 lit
     std::uint8_t keyMap[inputCodeCount]; // input code -> key value, NoKey if unmapped

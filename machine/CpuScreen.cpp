@@ -70,12 +70,18 @@ void Cpu::flipLowResPixel(unsigned px, unsigned py) {
     topLeft[frameWidth + 1] ^= 1;
 }
 
-// The whole picture every time: there is no record of what changed.
+// The whole picture every time: there is no record of what changed. Most of
+// a picture is dark, so eight dark cells in a row are passed over with one
+// test; the lit cells are still drawn one by one, row by row.
 void Cpu::render() {
     if (display == nullptr) return;
-    for (int y = 0; y < frameHeight; ++y) {
-        for (int x = 0; x < frameWidth; ++x) {
-            if (frameBuffer[y * frameWidth + x] == 1) display->drawPixel(x, y, 255, 255, 255);
+    constexpr int cellsPerTest = sizeof(std::uint64_t);
+    for (int first = 0; first < frameCells; first += cellsPerTest) {
+        std::uint64_t cells;
+        std::memcpy(&cells, frameBuffer + first, sizeof cells);
+        if (cells == 0) continue;
+        for (int cell = first; cell < first + cellsPerTest; ++cell) {
+            if (frameBuffer[cell] == 1) display->drawPixel(cell % frameWidth, cell / frameWidth, 255, 255, 255);
         }
     }
     display->present();

@@ -3,17 +3,22 @@
 #   install-deps.sh run    what building and running needs
 #   install-deps.sh test   that, and everything the tests need
 #   install-deps.sh screenshot   that, and what scripts/screenshot.sh needs
+#   install-deps.sh profile      the test set, and the profilers docs/PERFORMANCE.md uses
 set -euo pipefail
 
 run_packages=(g++ make cmake pkg-config libsdl1.2-dev)
 screenshot_packages=(xvfb xdotool imagemagick)
-test_packages=(libgtest-dev libbenchmark-dev xvfb xauth x11-utils xdotool python3 libx11-dev clang libclang-rt-14-dev)
+profile_packages=(valgrind linux-perf)
+test_packages=(libgtest-dev libbenchmark-dev xvfb xauth x11-utils xdotool python3 libx11-dev
+               crossbuild-essential-armhf qemu-user-static debian-archive-keyring file
+               clang libclang-rt-14-dev)
 
 case "${1:-run}" in
   run) wanted=("${run_packages[@]}") ;;
   test) wanted=("${run_packages[@]}" "${test_packages[@]}") ;;
   screenshot) wanted=("${run_packages[@]}" "${screenshot_packages[@]}") ;;
-  *) echo "usage: $0 [run|test|screenshot]" >&2; exit 2 ;;
+  profile) wanted=("${run_packages[@]}" "${test_packages[@]}" "${profile_packages[@]}") ;;
+  *) echo "usage: $0 [run|test|screenshot|profile]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Velmora with its tests and runs them all:
-# the normal build, then the sanitizer build, then a short fuzzing run.
+# Installs what is missing, builds Velmora with its tests and benchmarks, runs
+# the tests and the benchmarks once (briefly), builds and checks the Debian
+# packages, then cross-builds the handheld's ARM program and runs its unit
+# tests under qemu; last the sanitizer build and a short fuzzing run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh test
-bash scripts/build.sh -DVELMORA_TESTS=ON
+bash scripts/build.sh -DVELMORA_TESTS=ON -DVELMORA_BENCHMARKS=ON
 (cd build && ctest --output-on-failure -j"$(nproc)")
+# The benchmarks once, as briefly as they go: they must keep building and running.
+if ! bench_output=$(build/bench/velmora_bench --benchmark_min_time=0.001 2>&1); then
+  echo "$bench_output" >&2
+  exit 1
+fi
+bash scripts/package.sh
+bash scripts/test-arm.sh
 bash scripts/test-sanitizers.sh
 bash scripts/test-fuzz.sh

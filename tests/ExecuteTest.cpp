@@ -16,7 +16,7 @@ using Program = std::vector<std::uint8_t>;
 
 // The call stack from its top down.
 std::vector<std::uint32_t> stackFromTop(const Cpu& cpu) {
-    std::stack<std::uint32_t> copy = cpu.callStack;
+    auto copy = cpu.callStack;
     std::vector<std::uint32_t> entries;
     for (; !copy.empty(); copy.pop()) entries.push_back(copy.top());
     return entries;

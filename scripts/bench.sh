@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds the benchmarks and runs them, then prints each figure of Velmora
+# beside its bare reference from the same run, with their ratio.
+#   scripts/bench.sh [extra benchmark options, e.g. --benchmark_filter=render]
+# Each benchmark runs 5 times in random order; the medians are compared.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh test
+bash scripts/build.sh -DVELMORA_BENCHMARKS=ON >/dev/null
+json=$(mktemp /tmp/velmora-bench-XXXXXX.json)
+trap 'rm -f "$json"' EXIT
+build/bench/velmora_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true --benchmark_out="$json" --benchmark_out_format=json "$@" >/dev/null
+python3 - "$json" <<'PY'
+import json, sys
+
+# Goals: the machine's figure over the reference's, as time per unit of work.
+goals = {"step": ("instructions/s", 1 / 0.8), "render/typical": (None, 1.2), "render/full": (None, 1.2)}
+
+runs = {}
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    if b.get("aggregate_name") == "median":
+        runs[b["run_name"]] = b
+
+def describe(b):
+    if "instructions/s" in b:
+        return "%.1f M instructions/s" % (b["instructions/s"] / 1e6)
+    return "%.3g %s" % (b["real_time"], b["time_unit"])
+
+print("%-16s %24s %24s %8s  %s" % ("benchmark", "velmora", "reference", "ratio", "goal"))
+for name in sorted({n.rsplit("/", 1)[0] for n in runs}):
+    subject, reference = runs.get(name + "/velmora"), runs.get(name + "/reference")
+    if not subject or not reference:
+        continue
+    if "instructions/s" in subject:  # a rate: higher is better, shown as a speed ratio
+        ratio, text = subject["instructions/s"] / reference["instructions/s"], "x speed"
+        goal = ">= 0.8" if name == "step" else ""
+        met = ratio >= 0.8
+    else:                            # a time: lower is better
+        ratio, text = subject["real_time"] / reference["real_time"], "x time"
+        goal = "<= 1.2" if name in goals else ""
+        met = ratio <= 1.2
+    verdict = (" met" if met else " MISSED") if goal else ""
+    print("%-16s %24s %24s %7.2f%s  %s%s" % (name, describe(subject), describe(reference), ratio,
+                                             text[0], goal + " " + text[2:] if goal else "", verdict))
+PY

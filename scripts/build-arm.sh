@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Cross-builds Velmora for the handheld (32-bit ARM, hard float) in build-arm/:
+#   build-arm/velmora               the program
+#   build-arm/tests/velmora_tests   its unit tests (run them with scripts/test-arm.sh)
+#
+# SDL 1.2, every library it links and googletest are Debian's armhf packages,
+# fetched with apt-get download through a private apt state in build-arm/apt
+# from the machine's own package sources (its dpkg and apt lists stay as they
+# are) and unpacked with
+# dpkg -x into build-arm/sysroot. Packages already fetched or unpacked are
+# kept, so a second run only builds.
+#
+#   build-arm.sh [armhf|armel] [extra cmake arguments]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+architecture=armhf
+case "${1:-}" in
+  armhf|armel) architecture=$1; shift ;;
+esac
+if [ "$architecture" = armhf ]; then
+  triplet=arm-linux-gnueabihf; build=$root/build-arm
+else
+  triplet=arm-linux-gnueabi; build=$root/build-armel
+fi
+apt_state=$build/apt
+debs=$build/debs
+sysroot=$build/sysroot
+
+for tool in "$triplet-g++" qemu-arm-static apt-get dpkg cmake pkg-config; do
+  command -v "$tool" >/dev/null || { echo "build-arm.sh: $tool is missing (scripts/install-deps.sh test installs it)" >&2; exit 1; }
+done
+
+# A private apt: its own lists, cache and status, reading the machine's own
+# package sources for $architecture only.
+mkdir -p "$apt_state"/lists/partial "$apt_state"/cache/archives/partial \
+         "$apt_state"/etc/preferences.d "$debs" "$sysroot"
+touch "$apt_state/status"
+apt_options=(
+  -o "APT::Architecture=$architecture" -o "APT::Architectures::=$architecture"
+  -o "Dir::State=$apt_state" -o "Dir::State::Lists=$apt_state/lists"
+  -o "Dir::State::status=$apt_state/status" -o "Dir::Cache=$apt_state/cache"
+  -o "Dir::Etc::SourceList=/etc/apt/sources.list"
+  -o "Dir::Etc::SourceParts=/etc/apt/sources.list.d"
+  -o "Dir::Etc::Preferences=$apt_state/etc/preferences"
+  -o "Dir::Etc::PreferencesParts=$apt_state/etc/preferences.d"
+  -o "APT::Sandbox::User=root" -qq
+)
+
+# The package set: SDL's runtime library with everything it depends on, as
+# apt resolves it on an empty system, plus googletest's static libraries and
+# SDL's development files (headers, libSDL.so, sdl.pc) without SDL's own
+# development dependencies, which the program does not use. The C and C++
+# runtime are the cross compiler's, so those packages are left out.
+package_list=$build/packages.txt
+if [ ! -s "$package_list" ]; then
+  if ! ls "$apt_state"/lists/*_Packages* >/dev/null 2>&1; then
+    echo "Fetching the $architecture package lists"
+    apt-get "${apt_options[@]}" update
+  fi
+  {
+    apt-get "${apt_options[@]}" -s --no-install-recommends install libsdl1.2debian libgtest-dev \
+      | awk '$1 == "Inst" { print $2 }' \
+      | grep -Ev '^(libc6|libgcc-s1|libstdc\+\+6|gcc-12-base|googletest)$'
+    echo libsdl1.2-dev
+  } | sort -u > "$package_list.new"
+  mv "$package_list.new" "$package_list"
+fi
+
+missing=()
+while read -r package; do
+  ls "$debs/${package}"_*.deb >/dev/null 2>&1 || missing+=("$package:$architecture")
+done < "$package_list"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Downloading ${#missing[@]} $architecture packages"
+  # Lists fetched long ago may name versions the archive has replaced since.
+  (cd "$debs" && apt-get "${apt_options[@]}" download "${missing[@]}") || {
+    apt-get "${apt_options[@]}" update
+    (cd "$debs" && apt-get "${apt_options[@]}" download "${missing[@]}")
+  }
+fi
+
+mkdir -p "$sysroot/.unpacked"
+for deb in "$debs"/*.deb; do
+  stamp=$sysroot/.unpacked/$(basename "$deb")
+  [ -e "$stamp" ] && continue
+  dpkg-deb -x "$deb" "$sysroot"
+  touch "$stamp"
+done
+
+# One root for qemu's -L: the cross compiler's C and C++ runtime, linked into
+# the sysroot's /lib where the ARM loader looks for them.
+mkdir -p "$sysroot/lib"
+for library in /usr/"$triplet"/lib/ld-linux*.so.* /usr/"$triplet"/lib/*.so.[0-9]*; do
+  ln -sfn "$library" "$sysroot/lib/$(basename "$library")"
+done
+
+jobs=$(nproc); [ "$jobs" -gt 8 ] && jobs=8
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/arm-linux-gnueabihf.cmake" \
+  -DVELMORA_ARM_TRIPLET="$triplet" -DVELMORA_ARM_SYSROOT="$sysroot" "$@" >/dev/null
+cmake --build "$build" -j"$jobs"

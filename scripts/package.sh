@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Builds the Debian packages of Velmora for the desktop (the build machine's
+# architecture, from build/) and for the handheld (armhf, from build-arm/),
+# then checks them:
+#   - the armhf package holds an ARM program at /usr/bin/velmora;
+#   - the native package installs with apt (which brings SDL 1.2), its program
+#     starts and answers a missing ROM with "bad file", and it is removed
+#     again. That round trip needs root and is skipped where velmora is
+#     already installed, so an installed copy is never replaced.
+# The packages end up in build/packages/ as
+# velmora_<version>_<architecture>.deb.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+out=$root/build/packages
+
+bash scripts/build.sh
+bash scripts/build-arm.sh >/dev/null
+mkdir -p "$out"
+(cd build && cpack -G DEB -B "$out/native" >/dev/null)
+(cd build-arm && cpack -G DEB -B "$out/armhf" >/dev/null)
+native_deb=$(ls "$out"/native/velmora_*.deb)
+arm_deb=$(ls "$out"/armhf/velmora_*_armhf.deb)
+cp "$native_deb" "$arm_deb" "$out/"
+native_deb=$out/$(basename "$native_deb")
+arm_deb=$out/$(basename "$arm_deb")
+rm -rf "$out/native" "$out/armhf"
+
+fail() { echo "package.sh: $*" >&2; exit 1; }
+
+# The handheld's package: an ARM program in the right place.
+dpkg-deb -c "$arm_deb" | grep -q ' \./usr/bin/velmora$' || fail "$arm_deb has no /usr/bin/velmora"
+[ "$(dpkg-deb -f "$arm_deb" Architecture)" = armhf ] || fail "$arm_deb is not armhf"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+dpkg-deb -x "$arm_deb" "$scratch"
+file -b "$scratch/usr/bin/velmora" | grep -q 'ELF 32-bit LSB .*ARM' \
+  || fail "$arm_deb: /usr/bin/velmora is $(file -b "$scratch/usr/bin/velmora")"
+
+# The desktop's package: install, start, remove.
+if [ "$(id -u)" -ne 0 ]; then
+  echo "package.sh: not root, install check skipped"
+elif dpkg-query -W -f='${Status}' velmora 2>/dev/null | grep -q 'install ok installed'; then
+  echo "package.sh: velmora is installed already, install check skipped"
+else
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    -o DPkg::Lock::Timeout=300 "$native_deb" >/dev/null
+  trap 'dpkg -r velmora >/dev/null; rm -rf "$scratch"' EXIT
+  [ -x /usr/bin/velmora ] || fail "installed package has no /usr/bin/velmora"
+  answer=$(cd "$scratch" && SDL_VIDEODRIVER=dummy /usr/bin/velmora missing.ch8 2>&1 || true)
+  [ "$answer" = "bad file" ] || fail "installed velmora answered '$answer' to a missing ROM"
+  for rom in demo.ch8 demo; do
+    [ ! -e "roms/$rom" ] || [ -e "/usr/share/velmora/$rom" ] || fail "/usr/share/velmora/$rom was not installed"
+  done
+  dpkg -r velmora >/dev/null
+  trap 'rm -rf "$scratch"' EXIT
+  ! dpkg-query -W -f='${Status}' velmora 2>/dev/null | grep -q 'install ok installed' || fail "velmora was not removed"
+  echo "package.sh: $(basename "$native_deb") installs, starts and is removed"
+fi
+echo "package.sh: $(basename "$arm_deb") holds an ARM program"
+ls -l "$native_deb" "$arm_deb"
