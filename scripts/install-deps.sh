@@ -9,7 +9,7 @@ set -euo pipefail
 run_packages=(g++ make cmake pkg-config libsdl1.2-dev)
 screenshot_packages=(xvfb xdotool imagemagick)
 profile_packages=(valgrind linux-perf)
-test_packages=(libgtest-dev libbenchmark-dev xvfb xauth x11-utils xdotool python3 libx11-dev
+test_packages=(libgtest-dev libbenchmark-dev xvfb python3 libx11-dev
                crossbuild-essential-armhf qemu-user-static debian-archive-keyring file
                clang libclang-rt-14-dev)
 
