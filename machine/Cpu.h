@@ -3,10 +3,11 @@
 // attached Display; it owns neither.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <stack>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "machine/ByteRegister.h"
 #include "machine/WordRegister.h"

@@ -6,25 +6,11 @@
 #include <SDL.h>
 #include <stdlib.h>
 
+#include "TestSupport.h"
 #include "app/EventDispatch.h"
 #include "machine/Cpu.h"
 
 namespace {
-
-void push(Uint8 type, int code) {
-    SDL_Event event{};
-    event.type = type;
-    if (type == SDL_KEYDOWN || type == SDL_KEYUP) {
-        event.key.type = type;
-        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        event.key.keysym.sym = static_cast<SDLKey>(code);
-    } else if (type == SDL_JOYBUTTONDOWN || type == SDL_JOYBUTTONUP) {
-        event.jbutton.type = type;
-        event.jbutton.state = type == SDL_JOYBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        event.jbutton.button = static_cast<Uint8>(code);
-    }
-    ASSERT_EQ(SDL_PushEvent(&event), 0) << SDL_GetError();
-}
 
 class EventDispatchTest : public ::testing::Test {
 protected:
@@ -63,7 +49,7 @@ TEST_F(EventDispatchTest, PressesReachTheMachineWithTheirCode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         cpu.currentKey = 0x77;
-        push(c.type, c.code);
+        pushInputEvent(c.type, c.code);
         EXPECT_FALSE(drainEvents(cpu));
         EXPECT_EQ(cpu.currentKey, c.currentKey);
     }
@@ -72,11 +58,11 @@ TEST_F(EventDispatchTest, PressesReachTheMachineWithTheirCode) {
 TEST_F(EventDispatchTest, AnyReleaseLeavesNoKeyHeldEvenWithAnotherStillDown) {
     for (const Uint8 release : {Uint8{SDL_KEYUP}, Uint8{SDL_JOYBUTTONUP}}) {
         SCOPED_TRACE(static_cast<int>(release));
-        push(SDL_KEYDOWN, 3);
-        push(SDL_JOYBUTTONDOWN, 5);
+        pushInputEvent(SDL_KEYDOWN, 3);
+        pushInputEvent(SDL_JOYBUTTONDOWN, 5);
         ASSERT_FALSE(drainEvents(cpu));
         ASSERT_EQ(cpu.currentKey, 0x25);
-        push(release, 3);  // the key pressed first, while button 5 is still down
+        pushInputEvent(release, 3);  // the key pressed first, while button 5 is still down
         EXPECT_FALSE(drainEvents(cpu));
         EXPECT_EQ(cpu.currentKey, NoKey);
     }
@@ -92,8 +78,8 @@ TEST_F(EventDispatchTest, EscapeAndButton11QuitLeavingLaterEventsQueued) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         cpu.currentKey = 0x77;
-        push(c.type, c.code);
-        push(SDL_KEYDOWN, 4);
+        pushInputEvent(c.type, c.code);
+        pushInputEvent(SDL_KEYDOWN, 4);
         EXPECT_TRUE(drainEvents(cpu));
         EXPECT_EQ(cpu.currentKey, 0x77);  // neither the quit input nor the press behind it reached the machine
 
@@ -105,8 +91,8 @@ TEST_F(EventDispatchTest, EscapeAndButton11QuitLeavingLaterEventsQueued) {
 }
 
 TEST_F(EventDispatchTest, AWindowCloseRequestIsIgnored) {
-    push(SDL_QUIT, 0);
-    push(SDL_KEYDOWN, 2);
+    pushInputEvent(SDL_QUIT, 0);
+    pushInputEvent(SDL_KEYDOWN, 2);
     EXPECT_FALSE(drainEvents(cpu));
     EXPECT_EQ(cpu.currentKey, 0x22);
 }

@@ -96,38 +96,24 @@ TEST(Keys, EventsReachTheSkipIfKeyInstructions) {
     m.cpu.V[0].set(0xA);
     m.cpu.V[1].set(0x7);
 
-    auto push = [](Uint8 type, int codeOrButton) {
-        SDL_Event event{};
-        event.type = type;
-        if (type == SDL_KEYDOWN || type == SDL_KEYUP) {
-            event.key.type = type;
-            event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.key.keysym.sym = static_cast<SDLKey>(codeOrButton);
-        } else {
-            event.jbutton.type = type;
-            event.jbutton.state = type == SDL_JOYBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.jbutton.button = static_cast<Uint8>(codeOrButton);
-        }
-        ASSERT_EQ(SDL_PushEvent(&event), 0);
-    };
 
-    push(SDL_KEYDOWN, SDLK_RETURN);
+    pushInputEvent(SDL_KEYDOWN, SDLK_RETURN);
     EXPECT_FALSE(drainEvents(m.cpu));
     EXPECT_TRUE(skips(m, 0xE0, 0x9E));   // skip if key V0 (0xA) held
-    push(SDL_KEYUP, SDLK_RETURN);
+    pushInputEvent(SDL_KEYUP, SDLK_RETURN);
     EXPECT_FALSE(drainEvents(m.cpu));
     EXPECT_FALSE(skips(m, 0xE0, 0x9E));
 
-    push(SDL_JOYBUTTONDOWN, 4);
+    pushInputEvent(SDL_JOYBUTTONDOWN, 4);
     EXPECT_FALSE(drainEvents(m.cpu));
     EXPECT_TRUE(skips(m, 0xE1, 0x9E));   // skip if key V1 (0x7) held
-    push(SDL_KEYUP, SDLK_a);              // any release clears the held key
+    pushInputEvent(SDL_KEYUP, SDLK_a);              // any release clears the held key
     EXPECT_FALSE(drainEvents(m.cpu));
     EXPECT_TRUE(skips(m, 0xE1, 0xA1));   // skip if key V1 not held
 
     // A press and its release between two instructions: the machine never sees it.
-    push(SDL_JOYBUTTONDOWN, 4);
-    push(SDL_JOYBUTTONUP, 4);
+    pushInputEvent(SDL_JOYBUTTONDOWN, 4);
+    pushInputEvent(SDL_JOYBUTTONUP, 4);
     EXPECT_FALSE(drainEvents(m.cpu));
     EXPECT_FALSE(skips(m, 0xE1, 0x9E));
     EXPECT_EQ(m.cpu.currentKey, NoKey);

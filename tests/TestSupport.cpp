@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <SDL.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -28,6 +30,21 @@ std::string lines(std::initializer_list<std::string> rows) {
     std::string text;
     for (const std::string& row : rows) text += row + '\n';
     return text;
+}
+
+void pushInputEvent(std::uint8_t type, int code) {
+    SDL_Event event{};
+    event.type = type;
+    if (type == SDL_KEYDOWN || type == SDL_KEYUP) {
+        event.key.type = type;
+        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.sym = static_cast<SDLKey>(code);
+    } else if (type == SDL_JOYBUTTONDOWN || type == SDL_JOYBUTTONUP) {
+        event.jbutton.type = type;
+        event.jbutton.state = type == SDL_JOYBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.jbutton.button = static_cast<Uint8>(code);
+    }
+    ASSERT_EQ(SDL_PushEvent(&event), 0) << SDL_GetError();
 }
 
 ScratchFolder::ScratchFolder() {

@@ -29,6 +29,12 @@ std::string picture(const Cpu& cpu, int x, int y, int width, int height);
 // The rows joined the way picture() writes them.
 std::string lines(std::initializer_list<std::string> rows);
 
+// Puts a key or joystick button event of the given SDL type (key down or up,
+// button down or up) on SDL's real event queue, as the hardware would. The
+// code is the key symbol or the button number; any other type (SDL_QUIT)
+// goes on the queue bare.
+void pushInputEvent(std::uint8_t type, int code);
+
 // A fresh folder under the system's temporary folder, removed with its
 // contents when the object goes.
 class ScratchFolder {
