@@ -30,7 +30,7 @@ sleep 0.5
 mkdir -p docs
 import -window "$window" docs/demo.png
 xdotool keyup --window "$window" Return 2>/dev/null
-xdotool key --window "$window" Escape 2>/dev/null   # SIGTERM would only be a quit request, which Velmora ignores
+xdotool key --window "$window" Escape 2>/dev/null   # quit as a user does
 wait "$velmora"
 velmora=
 echo "wrote docs/demo.png"
