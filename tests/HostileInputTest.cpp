@@ -107,19 +107,9 @@ void start(Launch& run) {
     const std::string rom = run.what->setUp(*run.folder);
     run.errorPath = run.folder->file("stderr.txt");
     run.started = Clock::now();
-    run.pid = ::fork();
-    if (run.pid == 0) {
-        if (::chdir(run.folder->path().c_str()) != 0) ::_exit(126);
-        const int error = ::open(run.errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int nothing = ::open("/dev/null", O_RDWR);
-        ::dup2(error, STDERR_FILENO);
-        ::dup2(nothing, STDOUT_FILENO);
-        ::dup2(nothing, STDIN_FILENO);
-        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ::execl(VELMORA_BINARY, VELMORA_BINARY, rom.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
+    const int error = ::open(run.errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    run.pid = startVelmora({rom}, run.folder->path(), error);
+    ::close(error);
 }
 
 // True once the case has shown what it was going to show: it ended, or it

@@ -27,24 +27,8 @@ public:
     Program(const std::vector<std::string>& arguments, const std::string& folder,
             const char* videoDriver = "dummy") {
         int pipeEnds[2];
-        if (::pipe(pipeEnds) != 0) return;
-        pid = ::fork();
-        if (pid == 0) {
-            ::dup2(pipeEnds[1], STDERR_FILENO);
-            ::close(pipeEnds[0]);
-            ::close(pipeEnds[1]);
-            const int devNull = ::open("/dev/null", O_RDWR);
-            ::dup2(devNull, STDIN_FILENO);
-            ::dup2(devNull, STDOUT_FILENO);
-            if (::chdir(folder.c_str()) != 0) ::_exit(126);
-            ::setenv("SDL_VIDEODRIVER", videoDriver, 1);
-            ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-            std::vector<char*> argv{const_cast<char*>(VELMORA_BINARY)};
-            for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            ::execv(VELMORA_BINARY, argv.data());
-            ::_exit(127);
-        }
+        if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return;  // only the child's standard error stays open
+        pid = startVelmora(arguments, folder, pipeEnds[1], videoDriver);
         ::close(pipeEnds[1]);
         stderrPipe = pipeEnds[0];
     }

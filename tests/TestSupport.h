@@ -3,6 +3,8 @@
 // folders.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -34,6 +36,12 @@ std::string lines(std::initializer_list<std::string> rows);
 // code is the key symbol or the button number; any other type (SDL_QUIT)
 // goes on the queue bare.
 void pushInputEvent(std::uint8_t type, int code);
+
+// Starts the built program in a child process as a user would, in the given
+// working folder, on the given SDL video driver, with its standard error on
+// stderrFd and standard input and output on /dev/null. The child's pid, or -1.
+pid_t startVelmora(const std::vector<std::string>& arguments, const std::string& folder, int stderrFd,
+                   const char* videoDriver = "dummy");
 
 // A fresh folder under the system's temporary folder, removed with its
 // contents when the object goes.
