@@ -51,30 +51,35 @@ void Cpu::step() {
     if (soundTimer.get() != 0) soundTimer.sub(1);
 }
 
-[[gnu::always_inline]] inline void Cpu::execute(unsigned opcode) {
-    const unsigned x = (opcode >> 8) & 0xF;
-    const unsigned y = (opcode >> 4) & 0xF;
-    const unsigned n = opcode & 0xF;
-    const unsigned kk = opcode & 0xFF;
-    const unsigned nnn = opcode & 0xFFF;
+// The fields are taken apart where an instruction uses them, not all at once
+// before the dispatch: that keeps five values from being live across it.
+namespace {
+constexpr unsigned fieldX(unsigned opcode) { return (opcode >> 8) & 0xF; }
+constexpr unsigned fieldY(unsigned opcode) { return (opcode >> 4) & 0xF; }
+constexpr unsigned fieldN(unsigned opcode) { return opcode & 0xF; }
+constexpr unsigned fieldKk(unsigned opcode) { return opcode & 0xFF; }
+constexpr unsigned fieldNnn(unsigned opcode) { return opcode & 0xFFF; }
+}  // namespace
 
+[[gnu::always_inline]] inline void Cpu::execute(unsigned opcode) {
+    const unsigned x = fieldX(opcode);
     switch (opcode >> 12) {
     case 0x0: systemGroup(opcode); break;
-    case 0x1: PC.set(static_cast<std::int64_t>(nnn) - 2); break;
-    case 0x2: callSubroutine(nnn); break;
-    case 0x3: skipIf(V[x].get() == kk); break;
-    case 0x4: skipIf(V[x].get() != kk); break;
-    case 0x5: skipIf(V[x].get() == V[y].get()); break;  // low nibble not examined
-    case 0x6: V[x].set(kk); break;
-    case 0x7: V[x].add(kk); break;                        // no carry into VF
-    case 0x8: arithmetic(x, y, n, opcode); break;
-    case 0x9: skipIf(V[x].get() != V[y].get()); break;  // low nibble not examined
-    case 0xA: I.set(nnn); break;
-    case 0xB: PC.set(static_cast<std::int64_t>(nnn) + V[0].get() - 2); break;  // may pass 0xFFF
-    case 0xC: V[x].set((std::rand() % 256) & kk); break;  // draws even when kk is 0
-    case 0xD: drawSprite(x, y, n); break;
-    case 0xE: keyGroup(x, kk, opcode); break;
-    case 0xF: miscGroup(x, kk, opcode); break;
+    case 0x1: PC.set(static_cast<std::int64_t>(fieldNnn(opcode)) - 2); break;
+    case 0x2: callSubroutine(fieldNnn(opcode)); break;
+    case 0x3: skipIf(V[x].get() == fieldKk(opcode)); break;
+    case 0x4: skipIf(V[x].get() != fieldKk(opcode)); break;
+    case 0x5: skipIf(V[x].get() == V[fieldY(opcode)].get()); break;  // low nibble not examined
+    case 0x6: V[x].set(fieldKk(opcode)); break;
+    case 0x7: V[x].add(fieldKk(opcode)); break;                        // no carry into VF
+    case 0x8: arithmetic(x, fieldY(opcode), fieldN(opcode), opcode); break;
+    case 0x9: skipIf(V[x].get() != V[fieldY(opcode)].get()); break;  // low nibble not examined
+    case 0xA: I.set(fieldNnn(opcode)); break;
+    case 0xB: PC.set(static_cast<std::int64_t>(fieldNnn(opcode)) + V[0].get() - 2); break;  // may pass 0xFFF
+    case 0xC: V[x].set((std::rand() % 256) & fieldKk(opcode)); break;  // draws even when kk is 0
+    case 0xD: drawSprite(x, fieldY(opcode), fieldN(opcode)); break;
+    case 0xE: keyGroup(x, fieldKk(opcode), opcode); break;
+    case 0xF: miscGroup(x, fieldKk(opcode), opcode); break;
     }
 }
 
@@ -168,21 +173,29 @@ void Cpu::step() {
     }
 }
 
+// The memory transfers read I and the Memory pointer once: a byte store may,
+// as far as the compiler can tell, change any object, so reading them in the
+// loop would load them again for every byte.
 [[gnu::always_inline]] inline void Cpu::storeDecimal(unsigned x) {
     const unsigned v = V[x].get();
     const std::uint32_t a = I.get();
-    memory->write(a, static_cast<std::uint8_t>(v / 100));
-    memory->write(a + 1, static_cast<std::uint8_t>(v / 10 % 10));
-    memory->write(a + 2, static_cast<std::uint8_t>(v % 10));
+    Memory& m = *memory;
+    m.write(a, static_cast<std::uint8_t>(v / 100));
+    m.write(a + 1, static_cast<std::uint8_t>(v / 10 % 10));
+    m.write(a + 2, static_cast<std::uint8_t>(v % 10));
 }
 
 // Fx55 / Fx65 leave I where it was.
 [[gnu::always_inline]] inline void Cpu::storeRegisters(unsigned x) {
-    for (unsigned i = 0; i <= x; ++i) memory->write(I.get() + i, V[i].get());
+    const std::uint32_t a = I.get();
+    Memory& m = *memory;
+    for (unsigned i = 0; i <= x; ++i) m.write(a + i, V[i].get());
 }
 
 [[gnu::always_inline]] inline void Cpu::loadRegisters(unsigned x) {
-    for (unsigned i = 0; i <= x; ++i) V[i].set(memory->read(I.get() + i));
+    const std::uint32_t a = I.get();
+    const Memory& m = *memory;
+    for (unsigned i = 0; i <= x; ++i) V[i].set(m.read(a + i));
 }
 
 // There are eight flag registers; Fx75 / Fx85 with a larger x transfer all
