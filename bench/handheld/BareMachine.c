@@ -18,8 +18,9 @@ static void unknownInstruction(unsigned opcode) {
 
 /* Low resolution only: pixel (px, py) is the 2x2 block of cells from
  * (2px, 2py), and its top-left cell decides the collision. Vx and Vy are read
- * for every set bit, as the machine does. */
-static void drawSprite(struct BareMachine* m, unsigned x, unsigned y, unsigned rows) {
+ * for every set bit, as the machine does. Out of line like the machine's
+ * sprite draw, so that a profiler counts both alike, once per frame. */
+__attribute__((noinline)) static void drawSprite(struct BareMachine* m, unsigned x, unsigned y, unsigned rows) {
     m->v[15] = 0;
     for (unsigned r = 0; r < rows; ++r) {
         const unsigned bits = m->memory[(m->i + r) & 0xFFF];
