@@ -51,35 +51,43 @@ void Cpu::step() {
     if (soundTimer.get() != 0) soundTimer.sub(1);
 }
 
-// The fields are taken apart where an instruction uses them, not all at once
-// before the dispatch: that keeps five values from being live across it.
 namespace {
-constexpr unsigned fieldX(unsigned opcode) { return (opcode >> 8) & 0xF; }
-constexpr unsigned fieldY(unsigned opcode) { return (opcode >> 4) & 0xF; }
-constexpr unsigned fieldN(unsigned opcode) { return opcode & 0xF; }
-constexpr unsigned fieldKk(unsigned opcode) { return opcode & 0xFF; }
-constexpr unsigned fieldNnn(unsigned opcode) { return opcode & 0xFFF; }
+
+// An opcode's fields under the names of the opcode map. Each is taken apart
+// where an instruction uses it: all five worked out before the dispatch
+// would be five values kept alive across it, and step runs once per
+// instruction.
+struct OpcodeFields {
+    unsigned opcode;
+    unsigned x() const { return (opcode >> 8) & 0xF; }
+    unsigned y() const { return (opcode >> 4) & 0xF; }
+    unsigned n() const { return opcode & 0xF; }
+    unsigned kk() const { return opcode & 0xFF; }
+    unsigned nnn() const { return opcode & 0xFFF; }
+};
+
 }  // namespace
 
 [[gnu::always_inline]] inline void Cpu::execute(unsigned opcode) {
-    const unsigned x = fieldX(opcode);
+    const OpcodeFields f{opcode};
+    const unsigned x = f.x();
     switch (opcode >> 12) {
     case 0x0: systemGroup(opcode); break;
-    case 0x1: PC.set(static_cast<std::int64_t>(fieldNnn(opcode)) - 2); break;
-    case 0x2: callSubroutine(fieldNnn(opcode)); break;
-    case 0x3: skipIf(V[x].get() == fieldKk(opcode)); break;
-    case 0x4: skipIf(V[x].get() != fieldKk(opcode)); break;
-    case 0x5: skipIf(V[x].get() == V[fieldY(opcode)].get()); break;  // low nibble not examined
-    case 0x6: V[x].set(fieldKk(opcode)); break;
-    case 0x7: V[x].add(fieldKk(opcode)); break;                        // no carry into VF
-    case 0x8: arithmetic(x, fieldY(opcode), fieldN(opcode), opcode); break;
-    case 0x9: skipIf(V[x].get() != V[fieldY(opcode)].get()); break;  // low nibble not examined
-    case 0xA: I.set(fieldNnn(opcode)); break;
-    case 0xB: PC.set(static_cast<std::int64_t>(fieldNnn(opcode)) + V[0].get() - 2); break;  // may pass 0xFFF
-    case 0xC: V[x].set((std::rand() % 256) & fieldKk(opcode)); break;  // draws even when kk is 0
-    case 0xD: drawSprite(x, fieldY(opcode), fieldN(opcode)); break;
-    case 0xE: keyGroup(x, fieldKk(opcode), opcode); break;
-    case 0xF: miscGroup(x, fieldKk(opcode), opcode); break;
+    case 0x1: PC.set(static_cast<std::int64_t>(f.nnn()) - 2); break;
+    case 0x2: callSubroutine(f.nnn()); break;
+    case 0x3: skipIf(V[x].get() == f.kk()); break;
+    case 0x4: skipIf(V[x].get() != f.kk()); break;
+    case 0x5: skipIf(V[x].get() == V[f.y()].get()); break;  // low nibble not examined
+    case 0x6: V[x].set(f.kk()); break;
+    case 0x7: V[x].add(f.kk()); break;                        // no carry into VF
+    case 0x8: arithmetic(x, f.y(), f.n(), opcode); break;
+    case 0x9: skipIf(V[x].get() != V[f.y()].get()); break;  // low nibble not examined
+    case 0xA: I.set(f.nnn()); break;
+    case 0xB: PC.set(static_cast<std::int64_t>(f.nnn()) + V[0].get() - 2); break;  // may pass 0xFFF
+    case 0xC: V[x].set((std::rand() % 256) & f.kk()); break;  // draws even when kk is 0
+    case 0xD: drawSprite(x, f.y(), f.n()); break;
+    case 0xE: keyGroup(x, f.kk(), opcode); break;
+    case 0xF: miscGroup(x, f.kk(), opcode); break;
     }
 }
 
