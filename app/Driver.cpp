@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 
 #include "app/EventDispatch.h"
@@ -26,10 +28,17 @@ int quit(int status) {
     return status;
 }
 
+// "bad file" stays the whole first line, as launchers and scripts read it; the
+// system's reason follows on a line of its own.
+void reportBadFile(const std::string& romPath, int reason) {
+    std::cerr << "bad file" << std::endl;
+    std::cerr << romPath << ": " << std::strerror(reason) << std::endl;
+}
+
 bool loadRom(const std::string& romPath, Memory& memory) {
     std::FILE* rom = openRom(romPath);
     if (rom == nullptr) {
-        std::cerr << "bad file" << std::endl;
+        reportBadFile(romPath, errno);
         return false;
     }
     const RomLoad load = copyRom(rom, memory);

@@ -14,21 +14,30 @@ std::string romPathFromArguments(int argc, char** argv) {
     return argc > 1 ? argv[1] : "test.rom";
 }
 
+namespace {
+
+// Closes the descriptor of a file that will not be read, keeping the reason in
+// errno for the caller.
+std::FILE* refuse(int fd, int reason) {
+    ::close(fd);
+    errno = reason;
+    return nullptr;
+}
+
+}  // namespace
+
 std::FILE* openRom(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;
     // A directory opens, but nothing can be read from it: it is no ROM.
     struct stat status;
-    if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
+    if (::fstat(fd, &status) != 0) return refuse(fd, errno);
+    if (S_ISDIR(status.st_mode)) return refuse(fd, EISDIR);
     // Reads stay non-blocking (for a regular file that changes nothing), so a
     // pipe or device that gives nothing cannot hold start-up: copyRom waits
     // for it only a while.
     std::FILE* file = ::fdopen(fd, "r");
-    if (file == nullptr) ::close(fd);
-    return file;
+    return file != nullptr ? file : refuse(fd, errno);
 }
 
 namespace {

@@ -24,7 +24,8 @@ struct RomLoad {
 // The ROM path: the first argument, else "test.rom" in the working directory.
 std::string romPathFromArguments(int argc, char** argv);
 
-// Opens the ROM for reading, or returns null (also for a directory). A FIFO
+// Opens the ROM for reading, or returns null with errno saying why, as fopen
+// does (EISDIR for a directory, which opens but is no ROM). A FIFO
 // is opened without waiting for a writer, so a FIFO nobody writes to reads as
 // an empty ROM instead of holding start-up forever; one whose writer is slow
 // is read as long as bytes keep coming.

@@ -44,6 +44,7 @@ std::string repeatedCalls(std::size_t bytes) {
 // A ROM that keeps writing the unknown-call line: 0123, then jump back.
 const std::string callingRom = std::string("\x01\x23\x12\x00", 4);
 
+// A case that exits says "bad file" as its whole first line, then the reason.
 enum class Outcome { Runs, ExitsWithOne };
 
 struct Case {
@@ -145,10 +146,11 @@ const Case cases[] = {
     {"FIFO whose writer goes quiet", [](const ScratchFolder& f) { return quietFifo(f, "slow.ch8", callingRom); },
      Outcome::Runs, unknownCallLine, {}},
     {"directory as ROM", [](const ScratchFolder& f) { return f.write("folder.ch8/inside", "x"), f.file("folder.ch8"); },
-     Outcome::ExitsWithOne, "bad file", {}},
+     Outcome::ExitsWithOne, "folder.ch8: Is a directory\n", {}},
     {"missing ROM", [](const ScratchFolder& f) { return f.file("missing.ch8"); },
-     Outcome::ExitsWithOne, "bad file", {}},
-    {"empty ROM path", [](const ScratchFolder&) { return std::string(); }, Outcome::ExitsWithOne, "bad file", {}},
+     Outcome::ExitsWithOne, "missing.ch8: No such file or directory\n", {}},
+    {"empty ROM path", [](const ScratchFolder&) { return std::string(); },
+     Outcome::ExitsWithOne, "bad file\n: No such file or directory\n", {}},
 
     // Key mapping files beside a ROM that runs
     {"1 MiB line", mapping(std::string(1 << 20, '7') + "\n3=5\n"), Outcome::Runs, unknownCallLine, {}},
@@ -206,6 +208,7 @@ TEST(HostileInput, EachCaseEndsWithItsMessageOrKeepsRunning) {
         } else {
             EXPECT_FALSE(alive) << "still running";
             EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << "status " << run.status;
+            EXPECT_EQ(errors.rfind("bad file\n", 0), 0u) << errors;
         }
         EXPECT_NE(errors.find(run.what->expectedLine), std::string::npos) << errors.substr(0, 2000);
         for (const std::string& text : run.what->unexpectedText) {

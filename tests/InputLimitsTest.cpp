@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "TestSupport.h"
@@ -43,7 +44,9 @@ TEST(InputLimits, ReadingStopsAtTheFileLimit) {
 TEST(InputLimits, ADirectoryIsNoRom) {
     ScratchFolder folder;
     folder.write("roms.ch8/inside", "x");
+    errno = 0;
     EXPECT_EQ(openRom(folder.file("roms.ch8")), nullptr);
+    EXPECT_EQ(errno, EISDIR);  // the reason the driver reports
     std::FILE* rom = openRom(folder.write("real.ch8", "\x12\x00"));
     ASSERT_NE(rom, nullptr);
     std::fclose(rom);

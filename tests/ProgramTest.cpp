@@ -116,12 +116,13 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
 
 }  // namespace
 
+// The first line is exactly "bad file"; the second gives the system's reason.
 TEST(Program, AMissingRomIsABadFile) {
     ScratchFolder folder;
     Program program({folder.file("missing.rom")}, folder.path());
     ASSERT_TRUE(program.started());
     EXPECT_EQ(program.waitForExit(), 1);
-    EXPECT_EQ(program.standardError(), "bad file\n");
+    EXPECT_EQ(program.standardError(), "bad file\n" + folder.file("missing.rom") + ": No such file or directory\n");
 }
 
 TEST(Program, AVideoSystemThatCannotStartIsReportedInOneLine) {

@@ -433,7 +433,7 @@ TEST_F(WholeProgram, WindowCloseRequestIsIgnored) {
 TEST_F(WholeProgram, MissingRomSaysBadFileAndExitsWithOne) {
     auto program = start({"no-such.ch8"});
     EXPECT_EQ(program->waitForExit(), std::optional<int>(1));
-    EXPECT_EQ(program->standardError(), "bad file\n");
+    EXPECT_EQ(program->standardError(), "bad file\nno-such.ch8: No such file or directory\n");
 }
 
 // No argument: test.rom in the working folder. No key mapping file at all
