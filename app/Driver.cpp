@@ -43,6 +43,10 @@ bool loadRom(const std::string& romPath, Memory& memory) {
     }
     const RomLoad load = copyRom(rom, memory);
     std::fclose(rom);
+    if (load.readError != 0) {
+        reportBadFile(romPath, load.readError);
+        return false;
+    }
     if (load.truncated) {
         std::cerr << "ROM is longer than " << romCapacityBytes << " bytes; only the first " << romCapacityBytes
                   << " were loaded" << std::endl;

@@ -42,13 +42,19 @@ std::FILE* openRom(const std::string& path) {
 
 namespace {
 
-// The next byte, or EOF at the end, at a read error, or when a pipe or
-// device has given nothing for romQuietLimitMs.
-int nextByte(std::FILE* file) {
+// The next byte, or EOF at the end, at a read error (its errno kept in
+// readError), or when a pipe or device has given nothing for romQuietLimitMs.
+// Only stop signals are caught, so a poll they interrupt ends the wait at
+// once and lets the driver stop.
+int nextByte(std::FILE* file, int& readError) {
     for (;;) {
         errno = 0;
         const int byte = getc_unlocked(file);  // one thread: no lock per byte
-        if (byte != EOF || !std::ferror(file) || (errno != EAGAIN && errno != EWOULDBLOCK)) return byte;
+        if (byte != EOF || !std::ferror(file)) return byte;
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            readError = errno != 0 ? errno : EIO;
+            return EOF;
+        }
         std::clearerr(file);
         pollfd source = {::fileno(file), POLLIN, 0};
         if (::poll(&source, 1, romQuietLimitMs) <= 0) return EOF;
@@ -58,13 +64,13 @@ int nextByte(std::FILE* file) {
 }  // namespace
 
 RomLoad copyRom(std::FILE* file, Memory& memory) {
+    RomLoad load{0, false, 0};
     std::uint32_t loadAddress = programStart;
-    std::size_t loaded = 0;
     int byte;
-    while (loaded < romCapacityBytes && (byte = nextByte(file)) != EOF) {
+    while (load.bytesLoaded < romCapacityBytes && (byte = nextByte(file, load.readError)) != EOF) {
         memory.write(loadAddress++, static_cast<std::uint8_t>(byte));
-        ++loaded;
+        ++load.bytesLoaded;
     }
-    const bool truncated = loaded == romCapacityBytes && nextByte(file) != EOF;
-    return RomLoad{loaded, truncated};
+    load.truncated = load.bytesLoaded == romCapacityBytes && nextByte(file, load.readError) != EOF;
+    return load;
 }

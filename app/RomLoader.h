@@ -19,6 +19,7 @@ constexpr int romQuietLimitMs = 1000;
 struct RomLoad {
     std::size_t bytesLoaded;
     bool truncated;  // the file held more than fits
+    int readError;   // errno of a read that failed, 0 when none did
 };
 
 // The ROM path: the first argument, else "test.rom" in the working directory.
@@ -33,5 +34,6 @@ std::FILE* openRom(const std::string& path);
 
 // Stops at the end of the file, at a read error, after a pipe's silence of
 // romQuietLimitMs, and after the last byte that fits; writes nothing behind
-// the last byte read.
+// the last byte read. A read error is no end: the image is not whole, so the
+// caller refuses it (a pipe that is merely quiet is no error).
 RomLoad copyRom(std::FILE* file, Memory& memory);

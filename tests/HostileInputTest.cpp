@@ -67,6 +67,12 @@ std::string makeFifo(const ScratchFolder& folder, const std::string& name) {
     return path;
 }
 
+std::string symlinkTo(const ScratchFolder& folder, const std::string& name, const std::string& target) {
+    const std::string path = folder.file(name);
+    EXPECT_EQ(::symlink(target.c_str(), path.c_str()), 0);
+    return path;
+}
+
 // Write ends of FIFOs that this process holds open without writing more,
 // like a writer that has gone quiet; closed when the table is done.
 std::vector<int> quietWriters;
@@ -149,6 +155,10 @@ const Case cases[] = {
      Outcome::ExitsWithOne, "folder.ch8: Is a directory\n", {}},
     {"missing ROM", [](const ScratchFolder& f) { return f.file("missing.ch8"); },
      Outcome::ExitsWithOne, "missing.ch8: No such file or directory\n", {}},
+    // Reading a process's own memory at address 0 fails with EIO: a read error
+    // at the first byte, as a bad sector gives.
+    {"ROM whose first read fails", [](const ScratchFolder& f) { return symlinkTo(f, "mem.ch8", "/proc/self/mem"); },
+     Outcome::ExitsWithOne, "mem.ch8: Input/output error\n", {}},
     {"empty ROM path", [](const ScratchFolder&) { return std::string(); },
      Outcome::ExitsWithOne, "bad file\n: No such file or directory\n", {}},
 
@@ -172,7 +182,7 @@ const Case cases[] = {
      Outcome::Runs, unknownCallLine, {}},
     {"endless device as key mapping file",
      [](const ScratchFolder& f) {
-         EXPECT_EQ(::symlink("/dev/zero", f.file("zero").c_str()), 0);
+         symlinkTo(f, "zero", "/dev/zero");
          return f.write("zero.ch8", callingRom);
      },
      Outcome::Runs, unknownCallLine, {}},

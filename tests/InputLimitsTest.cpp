@@ -68,6 +68,7 @@ TEST(InputLimits, APipeThatGoesQuietEndsTheRom) {
     ::close(writer);
     EXPECT_EQ(load.bytesLoaded, 3u);
     EXPECT_FALSE(load.truncated);
+    EXPECT_EQ(load.readError, 0) << "a quiet pipe is no read error";
     EXPECT_EQ(memory.read(0x200), 0x12);
     EXPECT_EQ(memory.read(0x202), 0x7F);
     EXPECT_EQ(memory.read(0x203), 0x00);
