@@ -1,7 +1,8 @@
 // The one key the machine sees as held. Keyboard key symbols and joystick
 // button numbers share the 18-entry key map; a release of anything (-1)
 // leaves no key held, and the latest press replaces whatever was held.
-#include <fstream>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 
 #include "input/KeyMappingFile.h"
@@ -20,19 +21,25 @@ void Cpu::setKey(const int& inputCode) {
 void Cpu::loadKeyMapping(std::string romPath) {
     romPath = keyMappingPathFor(romPath);
     if (!isReadableKeyMappingFile(romPath)) return;
-    std::ifstream file(romPath, std::ios::binary);
-    if (!file.is_open()) return;
+    std::FILE* file = std::fopen(romPath.c_str(), "rb");
+    if (file == nullptr) return;
 
     std::string line;
     long lineNumber = 0;
     std::size_t bytesLeft = keyMappingFileLimitBytes;
+    int readError = 0;
     // Testing before each read applies a last line without LF, and turns the
     // final LF of a file into one empty, ignored read.
-    while (file.good()) {
-        const LineEnd end = readKeyMappingLine(file, line, bytesLeft);
+    while (!std::feof(file)) {
+        const LineEnd end = readKeyMappingLine(file, line, bytesLeft, readError);
         ++lineNumber;
         if (end == LineEnd::Cut) {
             std::cerr << romPath << ": only the first " << keyMappingFileLimitBytes << " bytes were read" << std::endl;
+            break;
+        }
+        if (end == LineEnd::Failed) {
+            std::cerr << romPath << ": " << std::strerror(readError) << "; the rest of the file was not read"
+                      << std::endl;
             break;
         }
         const std::optional<KeyAssignment> assignment = parseKeyMappingLine(line);
@@ -44,4 +51,5 @@ void Cpu::loadKeyMapping(std::string romPath) {
         }
         keyMap[assignment->inputCode] = static_cast<std::uint8_t>(assignment->keyValue);
     }
+    std::fclose(file);
 }

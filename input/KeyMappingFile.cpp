@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 namespace {
@@ -37,24 +38,19 @@ bool isReadableKeyMappingFile(const std::string& path) {
     return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-LineEnd readKeyMappingLine(std::istream& in, std::string& line, std::size_t& bytesLeft) {
-    using Traits = std::istream::traits_type;
+LineEnd readKeyMappingLine(std::FILE* file, std::string& line, std::size_t& bytesLeft, int& readError) {
     line.clear();
-    std::streambuf& buffer = *in.rdbuf();
     for (;;) {
-        if (bytesLeft == 0) {
-            if (!Traits::eq_int_type(buffer.sgetc(), Traits::eof())) return LineEnd::Cut;
-            in.setstate(std::ios::eofbit);
-            break;
+        errno = 0;
+        const int c = getc_unlocked(file);  // one thread: no lock per byte
+        if (c == EOF) {
+            if (!std::ferror(file)) return LineEnd::Line;  // the end of the file
+            readError = errno != 0 ? errno : EIO;
+            return LineEnd::Failed;
         }
-        const Traits::int_type c = buffer.sbumpc();
-        if (Traits::eq_int_type(c, Traits::eof())) {  // the end, or a read error
-            in.setstate(std::ios::eofbit);
-            break;
-        }
+        if (bytesLeft == 0) return LineEnd::Cut;  // a byte behind the limit
         --bytesLeft;
-        if (c == '\n') break;
-        line.push_back(Traits::to_char_type(c));
+        if (c == '\n') return LineEnd::Line;
+        line.push_back(static_cast<char>(c));
     }
-    return LineEnd::Line;
 }

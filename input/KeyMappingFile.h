@@ -26,7 +26,9 @@
 // line on standard error: "<file>, line N: input code C is outside 0-17, line skipped".
 // Lines may be of any length and hold any bytes; a NUL ends a number. Reading
 // stops after the first 4 MiB, with "<file>: only the first 4194304 bytes were
-// read"; a line cut there is not applied.
+// read"; a line cut there is not applied. A read that fails ends the file like
+// its end, with "<file>: <the system's reason>; the rest of the file was not
+// read": the lines before it stay applied, the line it cut is not.
 //
 // A file for a handheld with fire buttons on 0 and 1 and the d-pad on 2-5:
 //   # fire, then up down left right
@@ -40,7 +42,7 @@
 #pragma once
 
 #include <cstddef>
-#include <istream>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -68,11 +70,13 @@ std::string keyMappingPathFor(const std::string& romPath);
 bool isReadableKeyMappingFile(const std::string& path);
 
 enum class LineEnd {
-    Line,  // a line (possibly empty) up to LF or the end of the file
-    Cut,   // bytesLeft ran out with more of the file still to come
+    Line,    // a line (possibly empty) up to LF or the end of the file
+    Cut,     // bytesLeft ran out with more of the file still to come
+    Failed,  // a read failed (a bad sector, /proc/self/mem); the line is incomplete
 };
 
 // Reads the next line up to LF, which is consumed and dropped, as
-// std::getline does, and sets eofbit at the end of the file. Consumes at most
-// bytesLeft bytes, lowering it by what it consumed.
-LineEnd readKeyMappingLine(std::istream& in, std::string& line, std::size_t& bytesLeft);
+// std::getline does; at the end of the file the stream's end-of-file
+// indicator is set. Counts at most bytesLeft bytes into lines, lowering it by
+// what it consumed. A failed read leaves its errno in readError.
+LineEnd readKeyMappingLine(std::FILE* file, std::string& line, std::size_t& bytesLeft, int& readError);

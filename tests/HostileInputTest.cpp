@@ -180,6 +180,9 @@ const Case cases[] = {
     {"FIFO as key mapping file",
      [](const ScratchFolder& f) { return makeFifo(f, "game"), f.write("game.ch8", callingRom); },
      Outcome::Runs, unknownCallLine, {}},
+    {"key mapping file whose first read fails",
+     [](const ScratchFolder& f) { return symlinkTo(f, "game", "/proc/self/mem"), f.write("game.ch8", callingRom); },
+     Outcome::Runs, "game: Input/output error; the rest of the file was not read", {}},
     {"endless device as key mapping file",
      [](const ScratchFolder& f) {
          symlinkTo(f, "zero", "/dev/zero");

@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -117,37 +116,12 @@ TEST(RomLoader, AFifoWithoutWriterReadsAsAnEmptyRom) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "2: not opened, 3: read something";
 }
 
-namespace {
-
-// A file whose reads give its first bytesBeforeFailure bytes and then fail
-// with EIO, like a disk with a bad sector.
-struct FailingSource {
-    std::size_t bytesBeforeFailure;
-    std::size_t offset = 0;
-};
-
-ssize_t readThenFail(void* cookie, char* buffer, std::size_t size) {
-    FailingSource& source = *static_cast<FailingSource*>(cookie);
-    const std::size_t left = source.bytesBeforeFailure - source.offset;
-    if (left == 0) {
-        errno = EIO;
-        return -1;
-    }
-    const std::size_t count = std::min(size, left);
-    for (std::size_t i = 0; i < count; ++i) buffer[i] = static_cast<char>(0x10 + (source.offset + i) % 200);
-    source.offset += count;
-    return static_cast<ssize_t>(count);
-}
-
-}  // namespace
-
 // A read error is no end of file: the loader says so, whether the first read
 // fails or one after some bytes, and also at the byte behind a full image.
 TEST(RomLoader, AReadErrorIsReportedWithItsReason) {
     for (const std::size_t bytesBeforeFailure : {std::size_t{0}, std::size_t{5}, std::size_t{3000}, romCapacityBytes}) {
         SCOPED_TRACE(bytesBeforeFailure);
-        FailingSource source{bytesBeforeFailure};
-        std::FILE* rom = ::fopencookie(&source, "r", cookie_io_functions_t{readThenFail, nullptr, nullptr, nullptr});
+        std::FILE* rom = fileFailingAfter(romOf(bytesBeforeFailure));
         ASSERT_NE(rom, nullptr);
         Memory memory(0x1000);
         const RomLoad result = copyRom(rom, memory);

@@ -6,6 +6,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -66,6 +68,37 @@ pid_t startVelmora(const std::vector<std::string>& arguments, const std::string&
     argv.push_back(nullptr);
     ::execv(VELMORA_BINARY, argv.data());
     ::_exit(127);
+}
+
+namespace {
+
+struct FailingSource {
+    std::string bytes;
+    std::size_t offset = 0;
+};
+
+ssize_t readThenFail(void* cookie, char* buffer, std::size_t size) {
+    FailingSource& source = *static_cast<FailingSource*>(cookie);
+    const std::size_t count = std::min(size, source.bytes.size() - source.offset);
+    if (count == 0) {
+        errno = EIO;
+        return -1;
+    }
+    source.bytes.copy(buffer, count, source.offset);
+    source.offset += count;
+    return static_cast<ssize_t>(count);
+}
+
+int releaseSource(void* cookie) {
+    delete static_cast<FailingSource*>(cookie);
+    return 0;
+}
+
+}  // namespace
+
+std::FILE* fileFailingAfter(const std::string& bytes) {
+    return ::fopencookie(new FailingSource{bytes}, "r",
+                         cookie_io_functions_t{readThenFail, nullptr, nullptr, releaseSource});
 }
 
 ScratchFolder::ScratchFolder() {

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -42,6 +43,10 @@ void pushInputEvent(std::uint8_t type, int code);
 // stderrFd and standard input and output on /dev/null. The child's pid, or -1.
 pid_t startVelmora(const std::vector<std::string>& arguments, const std::string& folder, int stderrFd,
                    const char* videoDriver = "dummy");
+
+// A read-only stream that gives these bytes and then fails every further
+// read with EIO, like a disk with a bad sector; fclose releases it.
+std::FILE* fileFailingAfter(const std::string& bytes);
 
 // A fresh folder under the system's temporary folder, removed with its
 // contents when the object goes.
