@@ -18,6 +18,33 @@ void Cpu::setKey(const int& inputCode) {
     }
 }
 
+namespace {
+
+// Every skipped line is counted, but only the first few are named: a file of
+// nothing but bad lines costs a few lines on standard error, not one per line.
+class SkippedLines {
+public:
+    explicit SkippedLines(const std::string& path) : path(path) {}
+
+    void skip(long lineNumber, long inputCode) {
+        if (++count > keyMappingWarningLimit) return;
+        std::cerr << path << ", line " << lineNumber << ": input code " << inputCode
+                  << " is outside 0-17, line skipped" << std::endl;
+    }
+
+    void reportTheRest() const {
+        if (count <= keyMappingWarningLimit) return;
+        std::cerr << path << ": " << count - keyMappingWarningLimit
+                  << " more lines with input codes outside 0-17 skipped" << std::endl;
+    }
+
+private:
+    const std::string& path;
+    long count = 0;
+};
+
+}  // namespace
+
 void Cpu::loadKeyMapping(std::string romPath) {
     romPath = keyMappingPathFor(romPath);
     if (!isReadableKeyMappingFile(romPath)) return;
@@ -28,6 +55,7 @@ void Cpu::loadKeyMapping(std::string romPath) {
     long lineNumber = 0;
     std::size_t bytesLeft = keyMappingFileLimitBytes;
     int readError = 0;
+    SkippedLines skipped(romPath);
     // Testing before each read applies a last line without LF, and turns the
     // final LF of a file into one empty, ignored read.
     while (!std::feof(file)) {
@@ -45,11 +73,11 @@ void Cpu::loadKeyMapping(std::string romPath) {
         const std::optional<KeyAssignment> assignment = parseKeyMappingLine(line);
         if (!assignment) continue;
         if (assignment->inputCode < 0 || assignment->inputCode >= inputCodeCount) {
-            std::cerr << romPath << ", line " << lineNumber << ": input code " << assignment->inputCode
-                      << " is outside 0-17, line skipped" << std::endl;
+            skipped.skip(lineNumber, assignment->inputCode);
             continue;
         }
         keyMap[assignment->inputCode] = static_cast<std::uint8_t>(assignment->keyValue);
     }
+    skipped.reportTheRest();
     std::fclose(file);
 }

@@ -23,7 +23,9 @@
 // The low 8 bits of the value are stored: 255 and -1 leave the code unmapped,
 // 256 stores 0. Lines apply in file order, so a later line for a code wins; a
 // last line without LF still counts. A code outside 0-17 is skipped with one
-// line on standard error: "<file>, line N: input code C is outside 0-17, line skipped".
+// line on standard error: "<file>, line N: input code C is outside 0-17, line
+// skipped"; after the first 10 of them, one last line counts the rest:
+// "<file>: K more lines with input codes outside 0-17 skipped".
 // Lines may be of any length and hold any bytes; a NUL ends a number. Reading
 // stops after the first 4 MiB, with "<file>: only the first 4194304 bytes were
 // read"; a line cut there is not applied. A read that fails ends the file like
@@ -53,6 +55,10 @@ constexpr const char* fallbackKeyMappingPath = "keymapping";
 // cost at start-up, in time and in memory, be it a sparse file of terabytes or
 // one endless line.
 constexpr std::size_t keyMappingFileLimitBytes = 4u << 20;  // 4 MiB
+
+// Lines skipped for their input code that are named one by one; the rest are
+// only counted.
+constexpr long keyMappingWarningLimit = 10;
 
 struct KeyAssignment {
     long inputCode;   // as read; the caller keeps it inside the key map

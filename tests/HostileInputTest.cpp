@@ -173,6 +173,8 @@ const Case cases[] = {
     {"40-digit code", mapping(std::string(40, '9') + "=3\n"), Outcome::Runs, skipped("9223372036854775807"), {}},
     {"40-digit negative code", mapping("-" + std::string(40, '9') + "=3\n"),
      Outcome::Runs, skipped("-9223372036854775808"), {}},
+    {"800 000 lines of codes outside 0-17", mapping(repeated("99=1\n", 800000)),
+     Outcome::Runs, "game: 799990 more lines with input codes outside 0-17 skipped", {"line 11:"}},
     {"40-digit key value", mapping("3=" + std::string(40, '9') + "\n"), Outcome::Runs, unknownCallLine, {"outside"}},
     {"directory as key mapping file",
      [](const ScratchFolder& f) { return f.write("game/inside", "3=5\n"), f.write("game.ch8", callingRom); },

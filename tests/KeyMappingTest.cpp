@@ -52,6 +52,13 @@ std::string skipped(int lineNumber, const std::string& code) {
     return "map, line " + std::to_string(lineNumber) + ": input code " + code + " is outside 0-17, line skipped\n";
 }
 
+// The warnings for lines 1 to count, each of code 18.
+std::string skippedLines(int count) {
+    std::string text;
+    for (int k = 1; k <= count; ++k) text += skipped(k, "18");
+    return text;
+}
+
 }  // namespace
 
 TEST(KeyMappingFile, LinesFillTheKeyMap) {
@@ -93,6 +100,9 @@ TEST(KeyMappingFile, LinesFillTheKeyMap) {
          skipped(1, "18") + skipped(2, "-1") + skipped(3, twoToThe40) +
              skipped(4, std::to_string(LONG_MAX))},
         {"a warning counts every line", "#\n\n5\n20=1\n", {}, skipped(4, "20")},
+        {"ten warnings, then one line for the rest", repeated("18=1\n", 13) + "2=3\n", {{2, 3}},
+         skippedLines(10) + "map: 3 more lines with input codes outside 0-17 skipped\n"},
+        {"exactly ten warnings", repeated("18=1\n", 10), {}, skippedLines(10)},
         {"a 1 MiB line", "1=2\n" + mebibyte + "8=9" + mebibyte + "x\n3=4\n", {{1, 2}, {8, 9}, {3, 4}}},
         {"a 1 MiB comment", "#" + mebibyte + "\n3=4\n", {{3, 4}}},
         {"NUL ends a number, not a line", "1=2\0" "9\n" "\0=7\n" "\0\n" "4=5\n"s, {{1, 2}, {0, 7}, {4, 5}}},

@@ -36,6 +36,13 @@ std::string lines(std::initializer_list<std::string> rows) {
     return text;
 }
 
+std::string repeated(const std::string& text, std::size_t times) {
+    std::string all;
+    all.reserve(text.size() * times);
+    for (std::size_t k = 0; k < times; ++k) all += text;
+    return all;
+}
+
 void pushInputEvent(std::uint8_t type, int code) {
     SDL_Event event{};
     event.type = type;

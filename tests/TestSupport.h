@@ -32,6 +32,9 @@ std::string picture(const Cpu& cpu, int x, int y, int width, int height);
 // The rows joined the way picture() writes them.
 std::string lines(std::initializer_list<std::string> rows);
 
+// The text written the given number of times over.
+std::string repeated(const std::string& text, std::size_t times);
+
 // Puts a key or joystick button event of the given SDL type (key down or up,
 // button down or up) on SDL's real event queue, as the hardware would. The
 // code is the key symbol or the button number; any other type (SDL_QUIT)
