@@ -28,6 +28,15 @@ int quit(int status) {
     return status;
 }
 
+// A stop signal ends the program at the next start-up step or instruction.
+bool stopRequested() {
+    return stopSignalReceived() != 0;
+}
+
+int quitForStop() {
+    return quit(128 + stopSignalReceived());  // the shell's convention
+}
+
 // "bad file" stays the whole first line, as launchers and scripts read it; the
 // system's reason follows on a line of its own.
 void reportBadFile(const std::string& romPath, int reason) {
@@ -62,7 +71,7 @@ int runVelmora(int argc, char** argv) {
     Cpu cpu;
     Display display(frameWidth, frameHeight, 2);
     if (!display.isOpen()) return quit(1);
-    catchStopSignals();
+    if (stopRequested()) return quitForStop();
     SDL_WM_SetCaption(windowTitle, iconTitle);
     cpu.attachMemory(&memory);
     cpu.attachDisplay(&display);
@@ -70,6 +79,7 @@ int runVelmora(int argc, char** argv) {
 
     const std::string romPath = romPathFromArguments(argc, argv);
     if (!loadRom(romPath, memory)) return quit(1);
+    if (stopRequested()) return quitForStop();
     cpu.loadKeyMapping(romPath);
 
     Pacer pacer(sdlTicks, sdlDelay);
@@ -77,6 +87,6 @@ int runVelmora(int argc, char** argv) {
         pacer.beforeStep();
         cpu.step();
         if (drainEvents(cpu)) return quit(0);
-        if (const int signalNumber = stopSignalReceived()) return quit(128 + signalNumber);  // the shell's convention
+        if (stopRequested()) return quitForStop();
     }
 }

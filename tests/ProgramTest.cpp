@@ -10,8 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TestSupport.h"
@@ -25,10 +28,10 @@ constexpr auto patience = std::chrono::seconds(10);  // only reached when someth
 class Program {
 public:
     Program(const std::vector<std::string>& arguments, const std::string& folder,
-            const char* videoDriver = "dummy") {
+            const char* videoDriver = "dummy", const std::vector<int>& ignoredSignals = {}) {
         int pipeEnds[2];
         if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return;  // only the child's standard error stays open
-        pid = startVelmora(arguments, folder, pipeEnds[1], videoDriver);
+        pid = startVelmora(arguments, folder, pipeEnds[1], videoDriver, ignoredSignals);
         ::close(pipeEnds[1]);
         stderrPipe = pipeEnds[0];
     }
@@ -53,6 +56,12 @@ public:
     // Reads standard error to its end and waits for the exit; the exit
     // status, or -1 when the program did not end in time or was killed.
     int waitForExit() {
+        const int status = waitForEnd();
+        return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // The same, but the raw wait status, or -1 when the program did not end in time.
+    int waitForEnd() {
         const auto deadline = Clock::now() + patience;
         while (readSome(deadline)) {
         }
@@ -62,7 +71,7 @@ public:
             ::poll(nullptr, 0, 1);
         }
         pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return status;
     }
 
     void sendSignal(int signalNumber) {
@@ -179,5 +188,84 @@ TEST(Program, StopSignalsEndTheProgramCleanly) {
         ASSERT_TRUE(program.waitForText("Opcode 123 is unknown or not emulated\n")) << program.standardError();
         program.sendSignal(signalNumber);
         EXPECT_EQ(program.waitForExit(), 128 + signalNumber);
+    }
+}
+
+namespace {
+
+// One start of the program that is sent a stop signal a given time after it.
+struct EarlyStop {
+    int signalNumber;
+    std::chrono::milliseconds delay;
+    pid_t pid = -1;
+    Clock::time_point started{};
+    Clock::time_point sent{};
+    bool signalSent = false;
+    bool ended = false;
+    int status = 0;
+};
+
+// Sends the signal when its time has come, collects the end, and kills a run
+// that has not ended long after its signal. True while the run is going.
+bool follow(EarlyStop& run) {
+    const Clock::time_point now = Clock::now();
+    if (!run.signalSent && now - run.started >= run.delay) {
+        ::kill(run.pid, run.signalNumber);
+        run.signalSent = true;
+        run.sent = now;
+    }
+    if (::waitpid(run.pid, &run.status, WNOHANG) == run.pid) {
+        run.ended = true;
+        return false;
+    }
+    if (run.signalSent && now - run.sent > patience) {
+        ::kill(run.pid, SIGKILL);
+        ::waitpid(run.pid, nullptr, 0);
+        return false;  // not ended: the stop was lost
+    }
+    return true;
+}
+
+}  // namespace
+
+// SDL replaces a default SIGINT or SIGTERM handler with its own when it starts,
+// and that one only queues a window-close request, which the machine ignores.
+// So a stop signal at any moment of start-up must still end the program: each
+// of SIGINT and SIGTERM at every millisecond from 0 to 200 ms after the start,
+// in starts that run side by side. Before the program's own handlers are in
+// place (before exec, in the dynamic loader) the signal's default action ends
+// the process, which is no lost stop either.
+TEST(Program, AStopSignalAtAnyMomentOfStartUpEndsTheProgram) {
+    ScratchFolder folder;
+    folder.write("test.rom", std::string("\x12\x00", 2));  // 200: jump to 200, quietly forever
+    const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(devNull, 0);
+    std::vector<EarlyStop> runs;
+    for (int ms = 0; ms <= 200; ++ms) {
+        for (const int signalNumber : {SIGINT, SIGTERM}) runs.push_back({signalNumber, std::chrono::milliseconds(ms)});
+    }
+
+    constexpr std::size_t sideBySide = 16;
+    std::vector<EarlyStop*> going;
+    for (std::size_t next = 0; next < runs.size() || !going.empty();) {
+        while (going.size() < sideBySide && next < runs.size()) {
+            EarlyStop& run = runs[next++];
+            run.started = Clock::now();
+            run.pid = startVelmora({}, folder.path(), devNull);
+            ASSERT_GT(run.pid, 0);
+            going.push_back(&run);
+        }
+        going.erase(std::remove_if(going.begin(), going.end(), [](EarlyStop* run) { return !follow(*run); }),
+                    going.end());
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    ::close(devNull);
+
+    for (const EarlyStop& run : runs) {
+        SCOPED_TRACE(std::string(strsignal(run.signalNumber)) + " after " + std::to_string(run.delay.count()) + " ms");
+        ASSERT_TRUE(run.ended) << "still running: the stop was lost";
+        const bool stopped = WIFEXITED(run.status) && WEXITSTATUS(run.status) == 128 + run.signalNumber;
+        const bool killedByIt = WIFSIGNALED(run.status) && WTERMSIG(run.status) == run.signalNumber;
+        EXPECT_TRUE(stopped || killedByIt) << "status " << run.status;
     }
 }
