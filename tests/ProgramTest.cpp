@@ -174,20 +174,61 @@ TEST(Program, WithoutAnArgumentTestRomInTheWorkingFolderRuns) {
     EXPECT_TRUE(program.waitForText("Opcode 123 is unknown or not emulated\n")) << program.standardError();
 }
 
-// Ctrl+C and a launcher's SIGTERM end the program like a quit, not a crash.
+// A ROM that writes one line and then runs quietly, and the wait for that line:
+// once it has appeared, the main loop runs.
+const std::string announcingRom = std::string("\x01\x23"    // 200: unknown, reported once
+                                              "\x12\x02",   // 202: jump to 202, quietly forever
+                                              4);
+const std::string announcement = "Opcode 123 is unknown or not emulated\n";
+
+// The signals that ask a process to end end the main loop, through SDL_Quit,
+// with 128 + the signal's number, like a quit and not like a crash. SIGQUIT is
+// among them, although SDL's crash parachute would take it.
 TEST(Program, StopSignalsEndTheProgramCleanly) {
-    const int signalNumbers[] = {SIGINT, SIGTERM};
-    for (const int signalNumber : signalNumbers) {
-        SCOPED_TRACE(signalNumber);
+    for (const int signalNumber : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2}) {
+        SCOPED_TRACE(strsignal(signalNumber));
         ScratchFolder folder;
-        folder.write("test.rom", std::string("\x01\x23"    // 200: unknown, reported once
-                                             "\x12\x02",   // 202: jump to 202, quietly forever
-                                             4));
+        folder.write("test.rom", announcingRom);
         Program program({}, folder.path());
         ASSERT_TRUE(program.started());
-        ASSERT_TRUE(program.waitForText("Opcode 123 is unknown or not emulated\n")) << program.standardError();
+        ASSERT_TRUE(program.waitForText(announcement)) << program.standardError();
         program.sendSignal(signalNumber);
         EXPECT_EQ(program.waitForExit(), 128 + signalNumber);
+    }
+}
+
+// Each signal is followed by SIGTERM, which shows by its exit status that the
+// first one neither ended the program nor was taken for a stop. An ignored
+// signal is dropped when it is sent, so the two cannot swap places; a fatal
+// one has decided the end by then.
+TEST(Program, OtherSignalsAreIgnoredOrLeftToSdl) {
+    struct Case {
+        int signalNumber;
+        std::vector<int> ignoredByTheLauncher;
+        int statusOrSignal;  // an exit status, or minus the signal that ended the program
+    };
+    const Case cases[] = {
+        {SIGPIPE, {}, 128 + SIGTERM},   // standard error's reader has gone: writes fail
+        {SIGXFSZ, {}, 128 + SIGTERM},   // a file size limit: writes fail
+        {SIGALRM, {}, 128 + SIGTERM},   // SDL ignores it
+        {SIGHUP, {SIGHUP}, 128 + SIGTERM},                // nohup
+        {SIGINT, {SIGINT, SIGQUIT}, 128 + SIGTERM},       // a shell's background job
+        {SIGQUIT, {SIGINT, SIGQUIT}, 128 + SIGTERM},
+        {SIGSEGV, {}, -SIGSEGV},        // crash signals stay with SDL's parachute, which re-raises
+        {SIGFPE, {}, -SIGFPE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(strsignal(c.signalNumber));
+        ScratchFolder folder;
+        folder.write("test.rom", announcingRom);
+        Program program({}, folder.path(), "dummy", c.ignoredByTheLauncher);
+        ASSERT_TRUE(program.started());
+        ASSERT_TRUE(program.waitForText(announcement)) << program.standardError();
+        program.sendSignal(c.signalNumber);
+        program.sendSignal(SIGTERM);
+        const int status = program.waitForEnd();
+        ASSERT_NE(status, -1) << "still running";
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status), c.statusOrSignal);
     }
 }
 
