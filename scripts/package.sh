@@ -4,8 +4,8 @@
 # then checks them:
 #   - the armhf package holds an ARM program at /usr/bin/velmora;
 #   - the native package installs with apt (which brings SDL 1.2), its program
-#     starts and answers a missing ROM with "bad file", and it is removed
-#     again. That round trip needs root and is skipped where velmora is
+#     starts and answers a missing ROM with "bad file" and the reason, and it
+#     is removed again. That round trip needs root and is skipped where velmora is
 #     already installed, so an installed copy is never replaced.
 # The packages end up in build/packages/ as
 # velmora_<version>_<architecture>.deb.
@@ -48,7 +48,8 @@ else
   trap 'dpkg -r velmora >/dev/null; rm -rf "$scratch"' EXIT
   [ -x /usr/bin/velmora ] || fail "installed package has no /usr/bin/velmora"
   answer=$(cd "$scratch" && SDL_VIDEODRIVER=dummy /usr/bin/velmora missing.ch8 2>&1 || true)
-  [ "$answer" = "bad file" ] || fail "installed velmora answered '$answer' to a missing ROM"
+  [ "$answer" = "bad file"$'\n'"missing.ch8: No such file or directory" ] \
+    || fail "installed velmora answered '$answer' to a missing ROM"
   for rom in demo.ch8 demo; do
     [ ! -e "roms/$rom" ] || [ -e "/usr/share/velmora/$rom" ] || fail "/usr/share/velmora/$rom was not installed"
   done
