@@ -197,6 +197,22 @@ TEST(Program, StopSignalsEndTheProgramCleanly) {
     }
 }
 
+namespace {
+
+// How a crash signal ends the program: by the signal, which SDL's parachute
+// raises again after shutting SDL down. Under AddressSanitizer, which takes
+// the crash signals before SDL starts, by the sanitizer's report and status 1.
+int crashEnd(int signalNumber) {
+#if defined(__SANITIZE_ADDRESS__)
+    (void)signalNumber;
+    return 1;
+#else
+    return -signalNumber;
+#endif
+}
+
+}  // namespace
+
 // Each signal is followed by SIGTERM, which shows by its exit status that the
 // first one neither ended the program nor was taken for a stop. An ignored
 // signal is dropped when it is sent, so the two cannot swap places; a fatal
@@ -214,8 +230,8 @@ TEST(Program, OtherSignalsAreIgnoredOrLeftToSdl) {
         {SIGHUP, {SIGHUP}, 128 + SIGTERM},                // nohup
         {SIGINT, {SIGINT, SIGQUIT}, 128 + SIGTERM},       // a shell's background job
         {SIGQUIT, {SIGINT, SIGQUIT}, 128 + SIGTERM},
-        {SIGSEGV, {}, -SIGSEGV},        // crash signals stay with SDL's parachute, which re-raises
-        {SIGFPE, {}, -SIGFPE},
+        {SIGSEGV, {}, crashEnd(SIGSEGV)},  // crash signals stay with SDL's parachute, which re-raises
+        {SIGFPE, {}, crashEnd(SIGFPE)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(strsignal(c.signalNumber));
