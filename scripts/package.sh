@@ -2,11 +2,15 @@
 # Builds the Debian packages of Velmora for the desktop (the build machine's
 # architecture, from build/) and for the handheld (armhf, from build-arm/),
 # then checks them:
+#   - lintian finds no error and no warning in either package;
+#   - a second, clean build of the native package in build-repro/ gives the
+#     same bytes (the packages are reproducible: cmake/Packaging.cmake);
+#   - both hold the manual page, the copyright file and the changelog;
 #   - the armhf package holds an ARM program at /usr/bin/velmora;
 #   - the native package installs with apt (which brings SDL 1.2), its program
-#     starts and answers a missing ROM with "bad file", and it is removed
-#     again. That round trip needs root and is skipped where velmora is
-#     already installed, so an installed copy is never replaced.
+#     answers --help, --version and a missing ROM ("bad file"), and it is
+#     removed again. That round trip needs root and is skipped where velmora
+#     is already installed, so an installed copy is never replaced.
 # The packages end up in build/packages/ as
 # velmora_<version>_<architecture>.deb.
 set -euo pipefail
@@ -27,6 +31,24 @@ arm_deb=$out/$(basename "$arm_deb")
 rm -rf "$out/native" "$out/armhf"
 
 fail() { echo "package.sh: $*" >&2; exit 1; }
+
+# What Debian asks of a package: lintian's errors and warnings fail the stage.
+for deb in "$native_deb" "$arm_deb"; do
+  lintian --fail-on error,warning "$deb" || fail "lintian rejects $(basename "$deb")"
+  contents=$(dpkg-deb -c "$deb")
+  for file in usr/share/man/man6/velmora.6.gz usr/share/doc/velmora/copyright usr/share/doc/velmora/changelog.gz; do
+    grep -q " \./$file\$" <<<"$contents" || fail "$(basename "$deb") has no /$file"
+  done
+done
+
+# The same commit built again from nothing, in another folder: the same package.
+rm -rf build-repro
+cmake -S . -B build-repro -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF >/dev/null
+cmake --build build-repro -j"$(nproc)" >/dev/null
+(cd build-repro && cpack -G DEB -B "$root/build-repro/packages" >/dev/null)
+cmp "$native_deb" build-repro/packages/"$(basename "$native_deb")" \
+  || fail "two builds of one commit made different packages: $native_deb and build-repro/packages/"
+echo "package.sh: a second build in build-repro/ made the same $(basename "$native_deb")"
 
 # The handheld's package: an ARM program in the right place.
 dpkg-deb -c "$arm_deb" | grep -q ' \./usr/bin/velmora$' || fail "$arm_deb has no /usr/bin/velmora"
@@ -49,13 +71,18 @@ else
   [ -x /usr/bin/velmora ] || fail "installed package has no /usr/bin/velmora"
   answer=$(cd "$scratch" && SDL_VIDEODRIVER=dummy /usr/bin/velmora missing.ch8 2>&1 || true)
   [ "$answer" = "bad file" ] || fail "installed velmora answered '$answer' to a missing ROM"
+  usage=$(/usr/bin/velmora --help) || fail "installed velmora --help did not exit with 0"
+  grep -q '^Usage: velmora' <<<"$usage" || fail "installed velmora --help printed no usage: $usage"
+  version=$(/usr/bin/velmora --version) || fail "installed velmora --version did not exit with 0"
+  [ "$version" = "velmora $(dpkg-deb -f "$native_deb" Version)" ] \
+    || fail "installed velmora --version said '$version', the package is $(dpkg-deb -f "$native_deb" Version)"
   for rom in demo.ch8 demo; do
     [ ! -e "roms/$rom" ] || [ -e "/usr/share/velmora/$rom" ] || fail "/usr/share/velmora/$rom was not installed"
   done
   dpkg -r velmora >/dev/null
   trap 'rm -rf "$scratch"' EXIT
   ! dpkg-query -W -f='${Status}' velmora 2>/dev/null | grep -q 'install ok installed' || fail "velmora was not removed"
-  echo "package.sh: $(basename "$native_deb") installs, starts and is removed"
+  echo "package.sh: $(basename "$native_deb") installs, answers --help and --version, starts and is removed"
 fi
 echo "package.sh: $(basename "$arm_deb") holds an ARM program"
 ls -l "$native_deb" "$arm_deb"
