@@ -18,6 +18,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 out=$root/build/packages
 
+bash scripts/install-deps.sh test
 bash scripts/build.sh
 bash scripts/build-arm.sh >/dev/null
 mkdir -p "$out"
