@@ -101,6 +101,9 @@ add_custom_target(velmora_documents ALL DEPENDS ${velmora_compressed_documents})
 # Folders the installation makes get the usual modes whatever the umask.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# The program is linked as it is installed, without a run path into the build
+# folder (a cross build's sysroot): the linker's build ID hashes that path.
+set_target_properties(velmora PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
 install(TARGETS velmora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES roms/demo.ch8 roms/demo DESTINATION ${CMAKE_INSTALL_DATADIR}/velmora OPTIONAL)
 install(FILES ${PROJECT_BINARY_DIR}/velmora.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
