@@ -3,8 +3,8 @@
 # architecture, from build/) and for the handheld (armhf, from build-arm/),
 # then checks them:
 #   - lintian finds no error and no warning in either package;
-#   - a second, clean build of the native package in build-repro/ gives the
-#     same bytes (the packages are reproducible: cmake/Packaging.cmake);
+#   - a second, clean build of each package in build-repro/ gives the same
+#     bytes (the packages are reproducible: cmake/Packaging.cmake);
 #   - both hold the manual page, the copyright file and the changelog;
 #   - the armhf package holds an ARM program at /usr/bin/velmora;
 #   - the native package installs with apt (which brings SDL 1.2), its program
@@ -42,14 +42,21 @@ for deb in "$native_deb" "$arm_deb"; do
   done
 done
 
-# The same commit built again from nothing, in another folder: the same package.
+# The same commit built again from nothing, in other folders: the same
+# packages. Without tests each build is a few seconds.
+rebuild_and_compare() {  # package, folder, extra cmake arguments
+  local deb=$1 folder=$2; shift 2
+  cmake -S . -B "$folder" -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF "$@" >/dev/null
+  cmake --build "$folder" -j"$(nproc)" >/dev/null
+  (cd "$folder" && cpack -G DEB -B "$root/$folder/packages" >/dev/null)
+  cmp "$deb" "$folder/packages/$(basename "$deb")" \
+    || fail "two builds of one commit made different packages: $deb and $folder/packages/"
+  echo "package.sh: a second build in $folder/ made the same $(basename "$deb")"
+}
 rm -rf build-repro
-cmake -S . -B build-repro -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF >/dev/null
-cmake --build build-repro -j"$(nproc)" >/dev/null
-(cd build-repro && cpack -G DEB -B "$root/build-repro/packages" >/dev/null)
-cmp "$native_deb" build-repro/packages/"$(basename "$native_deb")" \
-  || fail "two builds of one commit made different packages: $native_deb and build-repro/packages/"
-echo "package.sh: a second build in build-repro/ made the same $(basename "$native_deb")"
+rebuild_and_compare "$native_deb" build-repro/native
+rebuild_and_compare "$arm_deb" build-repro/armhf -DCMAKE_TOOLCHAIN_FILE="$root/cmake/arm-linux-gnueabihf.cmake" \
+  -DVELMORA_ARM_SYSROOT="$root/build-arm/sysroot"
 
 # The handheld's package: an ARM program in the right place.
 dpkg-deb -c "$arm_deb" | grep -q ' \./usr/bin/velmora$' || fail "$arm_deb has no /usr/bin/velmora"
