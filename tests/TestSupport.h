@@ -43,12 +43,12 @@ void pushInputEvent(std::uint8_t type, int code);
 
 // Starts the built program in a child process as a user would, in the given
 // working folder, on the given SDL video driver, with its standard error on
-// stderrFd and standard input and output on /dev/null. Every signal starts at
-// its default and unblocked, whatever this process inherited, except the
-// ignored ones given, as a launcher such as nohup leaves them. The child's
-// pid, or -1.
+// stderrFd, its standard output on stdoutFd (-1: /dev/null) and standard
+// input on /dev/null. Every signal starts at its default and unblocked,
+// whatever this process inherited, except the ignored ones given, as a
+// launcher such as nohup leaves them. The child's pid, or -1.
 pid_t startVelmora(const std::vector<std::string>& arguments, const std::string& folder, int stderrFd,
-                   const char* videoDriver = "dummy", const std::vector<int>& ignoredSignals = {});
+                   const char* videoDriver = "dummy", int stdoutFd = -1, const std::vector<int>& ignoredSignals = {});
 
 // A read-only stream that gives these bytes and then fails every further
 // read with EIO, like a disk with a bad sector; fclose releases it.
