@@ -5,6 +5,6 @@
 // standard error would go into the X protocol stream and wedge the connection.
 #pragma once
 
-// Opens /dev/null on each of descriptors 0-2 that is closed. Call first in
-// main, before anything opens a file.
+// Opens /dev/null on each of descriptors 0-2 that is closed. Call in main
+// before anything opens a file.
 void openMissingStandardStreams();

@@ -19,7 +19,7 @@
 // (ignored).
 #pragma once
 
-// Call first in main, before SDL starts.
+// Call in main before anything else of the run, before SDL starts.
 void catchStopSignals();
 
 // The signal that asked the program to stop, or 0.

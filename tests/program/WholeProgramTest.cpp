@@ -455,6 +455,8 @@ TEST_F(WholeProgram, ClosedStandardStreamsDoNotHoldTheProgram) {
         {"missing ROM, standard error closed", {2}, "no-such.ch8", false, 1},
         {"missing ROM, all three closed", {0, 1, 2}, "no-such.ch8", false, 1},
         {"a diagnostic, then Escape, standard error closed", {2}, "unknown.ch8", true, 0},
+        // The answer is not a run: it does not write into /dev/null and call that success.
+        {"--version, standard output closed", {1}, "--version", false, 1},
     };
     write("unknown.ch8", std::string("\x01\x23"    // 200: unknown, a diagnostic every step
                                      "\x12\x00",   // 202: jump to 200
