@@ -44,9 +44,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
+
+#include "machine/Cpu.h"
 
 // The file read when nothing is named like the ROM path's stem.
 constexpr const char* fallbackKeyMappingPath = "keymapping";
@@ -75,14 +78,6 @@ std::string keyMappingPathFor(const std::string& romPath);
 // block start-up or never end, and a directory holds no lines.
 bool isReadableKeyMappingFile(const std::string& path);
 
-enum class LineEnd {
-    Line,    // a line (possibly empty) up to LF or the end of the file
-    Cut,     // bytesLeft ran out with more of the file still to come
-    Failed,  // a read failed (a bad sector, /proc/self/mem); the line is incomplete
-};
-
-// Reads the next line up to LF, which is consumed and dropped, as
-// std::getline does; at the end of the file the stream's end-of-file
-// indicator is set. Counts at most bytesLeft bytes into lines, lowering it by
-// what it consumed. A failed read leaves its errno in readError.
-LineEnd readKeyMappingLine(std::FILE* file, std::string& line, std::size_t& bytesLeft, int& readError);
+// Applies the file's lines to the key map in file order, up to the end of the
+// file, the 4 MiB limit or a failed read; the warnings name the file by path.
+void applyKeyMappingLines(std::FILE* file, const std::string& path, std::uint8_t (&keyMap)[inputCodeCount]);

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <climits>
 #include <filesystem>
 #include <map>
@@ -120,32 +119,28 @@ TEST(KeyMappingFile, LinesFillTheKeyMap) {
     }
 }
 
-// A read that fails ends the file like its end: what was read stays, one
+// A read that fails ends the file like its end: the lines before it stay, one
 // warning says why, and the line the failure cut is not applied.
 TEST(KeyMappingFile, AReadErrorEndsTheFileWithOneWarning) {
+    Cpu cpu;
     std::FILE* file = fileFailingAfter("1=2\n3=4\n5=6");
     ASSERT_NE(file, nullptr);
-    std::string line;
-    std::size_t bytesLeft = keyMappingFileLimitBytes;
-    int readError = 0;
-    EXPECT_EQ(readKeyMappingLine(file, line, bytesLeft, readError), LineEnd::Line);
-    EXPECT_EQ(line, "1=2");
-    EXPECT_EQ(readKeyMappingLine(file, line, bytesLeft, readError), LineEnd::Line);
-    EXPECT_EQ(line, "3=4");
-    EXPECT_EQ(readKeyMappingLine(file, line, bytesLeft, readError), LineEnd::Failed);
-    EXPECT_EQ(readError, EIO);
+    testing::internal::CaptureStderr();
+    applyKeyMappingLines(file, "map", cpu.keyMap);
     std::fclose(file);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "map: Input/output error; the rest of the file was not read\n");
+    EXPECT_EQ(mappedEntries(cpu), (Entries{{1, 2}, {3, 4}}));
 
     // Reading a process's own memory at address 0 fails: a file that opens
-    // and cannot be read.
+    // and cannot be read at all.
     ScratchFolder folder;
     ASSERT_EQ(::symlink("/proc/self/mem", folder.file("map").c_str()), 0);
     InsideFolder inside(folder.path());
-    Cpu cpu;
+    Cpu other;
     testing::internal::CaptureStderr();
-    cpu.loadKeyMapping("map.ch8");
+    other.loadKeyMapping("map.ch8");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "map: Input/output error; the rest of the file was not read\n");
-    EXPECT_EQ(mappedEntries(cpu), Entries{});
+    EXPECT_EQ(mappedEntries(other), Entries{});
 }
 
 // Each candidate file maps input code 0 to a key of its own, so keyMap[0]
