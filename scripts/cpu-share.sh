@@ -14,20 +14,14 @@
 # /proc/<pid>/schedstat; utime + stime from /proc/<pid>/stat where schedstat
 # is missing). The X server's share is shown beside it: with a framebuffer
 # console there is no server, and the flip is a copy into video memory.
-set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "$0")/lib.sh"
 seconds=${1:-10}
 depth=${2:-16}
-bash scripts/install-deps.sh test >/dev/null
+need_packages test >/dev/null
 bash scripts/build.sh >/dev/null
 
 work=$(mktemp -d /tmp/velmora-share-XXXXXX)
-xvfb_pid=""
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+remove_on_exit "$work"
 
 python3 - "$work" <<'PY'
 import sys
@@ -81,12 +75,7 @@ for name, data in roms.items():
     open("%s/%s.ch8" % (folder, name), "wb").write(bytes(data))
 PY
 
-# The first display number nobody uses.
-display=90
-while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 640x480x${depth} -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+start_xvfb "$depth"
 
 ticks_per_second=$(getconf CLK_TCK)
 # CPU time of a process so far, in nanoseconds.
@@ -99,8 +88,10 @@ cpu_ns() {
 }
 
 printf '%-8s %8s %14s %12s %14s\n' rom seconds "velmora, %" "X server, %" "peak RSS, KiB"
+pid=
+on_exit '[ -z "$pid" ] || kill -KILL "$pid" 2>/dev/null'
 for rom in compute draw busy; do
-  DISPLAY=":$display" SDL_AUDIODRIVER=dummy build/velmora "$work/$rom.ch8" >/dev/null 2>&1 &
+  SDL_AUDIODRIVER=dummy "$velmora_build/velmora" "$work/$rom.ch8" >/dev/null 2>&1 &
   pid=$!
   sleep 1  # start-up is not the steady state: measure from here
   before=$(cpu_ns "$pid")
@@ -115,6 +106,7 @@ for rom in compute draw busy; do
   for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   kill -KILL "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
+  pid=
   awk -v rom="$rom" -v used="$used" -v x="$((x_after - x_before))" -v wall="$((end - start))" -v peak="$peak_kib" \
     'BEGIN { printf "%-8s %8.1f %14.3f %12.3f %14d\n", rom, wall / 1e9, 100 * used / wall, 100 * x / wall, peak }'
 done

@@ -9,15 +9,14 @@
 #     already installed, so an installed copy is never replaced.
 # The packages end up in build/packages/ as
 # velmora_<version>_<architecture>.deb.
-set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "$0")/lib.sh"
 root=$PWD
-out=$root/build/packages
+out=$root/$velmora_build/packages
 
 bash scripts/build.sh
 bash scripts/build-arm.sh >/dev/null
 mkdir -p "$out"
-(cd build && cpack -G DEB -B "$out/native" >/dev/null)
+(cd "$velmora_build" && cpack -G DEB -B "$out/native" >/dev/null)
 (cd build-arm && cpack -G DEB -B "$out/armhf" >/dev/null)
 native_deb=$(ls "$out"/native/velmora_*.deb)
 arm_deb=$(ls "$out"/armhf/velmora_*_armhf.deb)
@@ -32,7 +31,7 @@ fail() { echo "package.sh: $*" >&2; exit 1; }
 dpkg-deb -c "$arm_deb" | grep -q ' \./usr/bin/velmora$' || fail "$arm_deb has no /usr/bin/velmora"
 [ "$(dpkg-deb -f "$arm_deb" Architecture)" = armhf ] || fail "$arm_deb is not armhf"
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+remove_on_exit "$scratch"
 dpkg-deb -x "$arm_deb" "$scratch"
 file -b "$scratch/usr/bin/velmora" | grep -q 'ELF 32-bit LSB .*ARM' \
   || fail "$arm_deb: /usr/bin/velmora is $(file -b "$scratch/usr/bin/velmora")"
@@ -45,7 +44,8 @@ elif dpkg-query -W -f='${Status}' velmora 2>/dev/null | grep -q 'install ok inst
 else
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
     -o DPkg::Lock::Timeout=300 "$native_deb" >/dev/null
-  trap 'dpkg -r velmora >/dev/null; rm -rf "$scratch"' EXIT
+  installed=yes
+  on_exit '[ -z "$installed" ] || dpkg -r velmora >/dev/null'
   [ -x /usr/bin/velmora ] || fail "installed package has no /usr/bin/velmora"
   answer=$(cd "$scratch" && SDL_VIDEODRIVER=dummy /usr/bin/velmora missing.ch8 2>&1 || true)
   [ "$answer" = "bad file" ] || fail "installed velmora answered '$answer' to a missing ROM"
@@ -53,7 +53,7 @@ else
     [ ! -e "roms/$rom" ] || [ -e "/usr/share/velmora/$rom" ] || fail "/usr/share/velmora/$rom was not installed"
   done
   dpkg -r velmora >/dev/null
-  trap 'rm -rf "$scratch"' EXIT
+  installed=
   ! dpkg-query -W -f='${Status}' velmora 2>/dev/null | grep -q 'install ok installed' || fail "velmora was not removed"
   echo "package.sh: $(basename "$native_deb") installs, starts and is removed"
 fi
