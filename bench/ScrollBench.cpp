@@ -10,7 +10,7 @@
 namespace {
 
 void scrollCpu(benchmark::State& state, unsigned opcode) {
-    Memory memory(0x1000);
+    Memory memory(memorySizeBytes);
     Cpu cpu;
     cpu.attachMemory(&memory);
     memory.write(programStart, static_cast<std::uint8_t>(opcode >> 8));

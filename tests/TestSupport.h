@@ -9,14 +9,17 @@
 #include <vector>
 
 #include "ScratchFolder.h"
+#include "app/Startup.h"
 #include "machine/Cpu.h"
 #include "machine/Memory.h"
 
+// Started the way the program starts its machine, but with no window, no ROM
+// and no key map: a test writes its program and sets what it needs.
 struct Machine {
-    Memory memory{0x1000};
+    Memory memory{memorySizeBytes};
     Cpu cpu;
 
-    Machine() { cpu.attachMemory(&memory); }
+    Machine() { startMachine(memory, cpu, {}); }
 
     // Writes the program from 0x200 on.
     void load(const std::vector<std::uint8_t>& program);
