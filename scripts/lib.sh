@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The chores every script here shares, each written once. A script starts with
 #   source "$(dirname "$0")/lib.sh"
 # which sets bash's strict mode and moves to the project's root folder.
@@ -48,6 +49,17 @@ require_commands() {
     command -v "$tool" >/dev/null \
       || { echo "$(basename "$0"): $tool is missing (scripts/install-deps.sh $stage installs it)" >&2; exit 1; }
   done
+}
+
+# --- ROMs -----------------------------------------------------------------------
+# hex_to_rom SOURCE.hex ROM: writes the bytes of an annotated hex file
+# (bench/roms/, fuzz/seeds/roms/): on each line, the hex digits before a '#'.
+hex_to_rom() {
+  python3 - "$1" "$2" <<'PY'
+import sys
+text = "".join(line.split("#", 1)[0] for line in open(sys.argv[1]))
+open(sys.argv[2], "wb").write(bytes.fromhex(text))
+PY
 }
 
 # --- Tests --------------------------------------------------------------------
