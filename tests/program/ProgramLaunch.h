@@ -8,7 +8,8 @@
 #include <vector>
 
 // Starts the built program in a child process, in the given working folder,
-// on the given SDL video driver, with its standard error on stderrFd and
-// standard input and output on /dev/null. The child's pid, or -1.
+// on the given SDL video driver, with its standard error on stderrFd, its
+// standard output on stdoutFd (-1: /dev/null) and standard input on
+// /dev/null. The child's pid, or -1.
 pid_t startVelmora(const std::vector<std::string>& arguments, const std::string& folder, int stderrFd,
-                   const char* videoDriver = "dummy");
+                   const char* videoDriver = "dummy", int stdoutFd = -1);
