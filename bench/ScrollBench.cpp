@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "app/Startup.h"
 #include "machine/Cpu.h"
 #include "machine/Memory.h"
 
@@ -12,7 +13,7 @@ namespace {
 void scrollCpu(benchmark::State& state, unsigned opcode) {
     Memory memory(memorySizeBytes);
     Cpu cpu;
-    cpu.attachMemory(&memory);
+    startMachine(memory, cpu, {});
     memory.write(programStart, static_cast<std::uint8_t>(opcode >> 8));
     memory.write(programStart + 1, static_cast<std::uint8_t>(opcode));
     for (int k = 0; k < frameCells; ++k) cpu.frameBuffer[k] = k % 3 == 0;
