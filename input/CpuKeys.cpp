@@ -33,7 +33,8 @@ void Cpu::loadKeyMapping(std::string romPath) {
         const LineEnd end = readKeyMappingLine(file, line, bytesLeft);
         ++lineNumber;
         if (end == LineEnd::Cut) {
-            std::cerr << mappingPath << ": only the first " << keyMappingFileLimitBytes << " bytes were read" << std::endl;
+            std::cerr << mappingPath << ": only the first " << keyMappingFileLimitBytes << " bytes were read"
+                      << std::endl;
             break;
         }
         const std::optional<KeyAssignment> assignment = parseKeyMappingLine(line);

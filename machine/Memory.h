@@ -1,4 +1,4 @@
-// The machine's address space. The interpreter makes one of memorySizeBytes:
+// The machine's address space. The interpreter makes one of 4096 bytes (memorySizeBytes):
 //   0x000-0x04F  small font (16 glyphs x 5 bytes)
 //   0x050-0x0EF  big font   (16 glyphs x 10 bytes)
 //   0x0F0-0x1FF  zero
