@@ -19,10 +19,11 @@ case "${1:-}" in
   armhf|armel) architecture=$1; shift ;;
 esac
 if [ "$architecture" = armhf ]; then
-  triplet=arm-linux-gnueabihf; build=$root/build-arm
+  triplet=arm-linux-gnueabihf
 else
-  triplet=arm-linux-gnueabi; build=$root/build-armel
+  triplet=arm-linux-gnueabi
 fi
+build=$root/$(arm_build_folder "$architecture")
 apt_state=$build/apt
 debs=$build/debs
 sysroot=$build/sysroot

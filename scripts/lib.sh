@@ -8,6 +8,13 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # The native build folder: scripts/build.sh configures and builds it.
 velmora_build=build
 
+# arm_build_folder [armhf|armel]: the cross build's folder, which
+# scripts/build-arm.sh configures and builds: build-arm for the handheld
+# (armhf, the default), build-armel for soft-float ones.
+arm_build_folder() {
+  if [ "${1:-armhf}" = armel ]; then echo build-armel; else echo build-arm; fi
+}
+
 # Parallel jobs for builds and test runs: one per core, at most 8, unless
 # VELMORA_JOBS says otherwise.
 velmora_jobs=${VELMORA_JOBS:-$(nproc)}

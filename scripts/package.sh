@@ -22,7 +22,8 @@ bash scripts/build.sh
 bash scripts/build-arm.sh >/dev/null
 mkdir -p "$out"
 (cd "$velmora_build" && cpack -G DEB -B "$out/native" >/dev/null)
-(cd build-arm && cpack -G DEB -B "$out/armhf" >/dev/null)
+arm_build=$(arm_build_folder armhf)
+(cd "$arm_build" && cpack -G DEB -B "$out/armhf" >/dev/null)
 native_deb=$(ls "$out"/native/velmora_*.deb)
 arm_deb=$(ls "$out"/armhf/velmora_*_armhf.deb)
 cp "$native_deb" "$arm_deb" "$out/"
@@ -55,7 +56,7 @@ rebuild_and_compare() {  # package, folder, extra cmake arguments
 rm -rf build-repro
 rebuild_and_compare "$native_deb" build-repro/native
 rebuild_and_compare "$arm_deb" build-repro/armhf -DCMAKE_TOOLCHAIN_FILE="$root/cmake/arm-linux-gnueabihf.cmake" \
-  -DVELMORA_ARM_SYSROOT="$root/build-arm/sysroot"
+  -DVELMORA_ARM_SYSROOT="$root/$arm_build/sysroot"
 
 # The handheld's package: an ARM program in the right place.
 dpkg-deb -c "$arm_deb" | grep -q ' \./usr/bin/velmora$' || fail "$arm_deb has no /usr/bin/velmora"

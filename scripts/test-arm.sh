@@ -10,8 +10,7 @@
 #
 #   test-arm.sh [armhf|armel] [extra cmake arguments]   (armhf by default)
 source "$(dirname "$0")/lib.sh"
-build=build-arm
-[ "${1:-}" = armel ] && build=build-armel
+build=$(arm_build_folder "${1:-}")
 start=$(date +%s)
 bash scripts/build-arm.sh "$@"
 echo "ARM build (packages, sysroot, compile): $(($(date +%s) - start)) s"
