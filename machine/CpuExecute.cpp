@@ -39,7 +39,9 @@ namespace {
 
 }  // namespace
 
-void Cpu::step() {
+// Starts on a cache line of its own: with the start wherever the linker
+// happened to put it, the step figure moved by 5 % with unrelated changes.
+[[gnu::aligned(64)]] void Cpu::step() {
     const std::uint32_t address = PC.get();
     const unsigned opcode = static_cast<unsigned>(memory->read(address)) << 8 | memory->read(address + 1);
     execute(opcode);
