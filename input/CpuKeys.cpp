@@ -18,9 +18,10 @@ void Cpu::setKey(const int& inputCode) {
 }
 
 void Cpu::loadKeyMapping(std::string romPath) {
-    romPath = keyMappingPathFor(romPath);
-    if (!isReadableKeyMappingFile(romPath)) return;
-    std::ifstream file(romPath, std::ios::binary);
+    const KeyMappingChoice mapping = chooseKeyMappingFile(romPath);
+    if (!mapping.readable) return;
+    const std::string& mappingPath = mapping.path;
+    std::ifstream file(mappingPath, std::ios::binary);
     if (!file.is_open()) return;
 
     std::string line;
@@ -32,13 +33,14 @@ void Cpu::loadKeyMapping(std::string romPath) {
         const LineEnd end = readKeyMappingLine(file, line, bytesLeft);
         ++lineNumber;
         if (end == LineEnd::Cut) {
-            std::cerr << romPath << ": only the first " << keyMappingFileLimitBytes << " bytes were read" << std::endl;
+            std::cerr << mappingPath << ": only the first " << keyMappingFileLimitBytes << " bytes were read"
+                      << std::endl;
             break;
         }
         const std::optional<KeyAssignment> assignment = parseKeyMappingLine(line);
         if (!assignment) continue;
         if (assignment->inputCode < 0 || assignment->inputCode >= inputCodeCount) {
-            std::cerr << romPath << ", line " << lineNumber << ": input code " << assignment->inputCode
+            std::cerr << mappingPath << ", line " << lineNumber << ": input code " << assignment->inputCode
                       << " is outside 0-17, line skipped" << std::endl;
             continue;
         }

@@ -2,12 +2,6 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 
 void Machine::load(const std::vector<std::uint8_t>& program) {
     for (std::size_t i = 0; i < program.size(); ++i) memory.write(programStart + i, program[i]);
@@ -47,40 +41,4 @@ void pushInputEvent(std::uint8_t type, int code) {
         event.jbutton.button = static_cast<Uint8>(code);
     }
     ASSERT_EQ(SDL_PushEvent(&event), 0) << SDL_GetError();
-}
-
-pid_t startVelmora(const std::vector<std::string>& arguments, const std::string& folder, int stderrFd,
-                   const char* videoDriver, int stdoutFd) {
-    const pid_t pid = ::fork();
-    if (pid != 0) return pid;
-    ::dup2(stderrFd, STDERR_FILENO);
-    if (stderrFd != STDERR_FILENO) ::close(stderrFd);
-    const int devNull = ::open("/dev/null", O_RDWR);
-    ::dup2(devNull, STDIN_FILENO);
-    ::dup2(stdoutFd >= 0 ? stdoutFd : devNull, STDOUT_FILENO);
-    if (::chdir(folder.c_str()) != 0) ::_exit(126);
-    ::setenv("SDL_VIDEODRIVER", videoDriver, 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::vector<char*> argv{const_cast<char*>(VELMORA_BINARY)};
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(VELMORA_BINARY, argv.data());
-    ::_exit(127);
-}
-
-ScratchFolder::ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velmora-test-XXXXXX").string();
-    root = ::mkdtemp(pattern.data());
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-}
-
-std::string ScratchFolder::write(const std::string& name, const std::string& bytes) const {
-    const std::filesystem::path target = std::filesystem::path(root) / name;
-    std::filesystem::create_directories(target.parent_path());
-    std::ofstream(target, std::ios::binary) << bytes;
-    return target.string();
 }

@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "TestSupport.h"
+#include "ProgramLaunch.h"
+#include "ScratchFolder.h"
 
 namespace {
 

@@ -1,0 +1,23 @@
+#include "ScratchFolder.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+ScratchFolder::ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "velmora-test-XXXXXX").string();
+    root = ::mkdtemp(pattern.data());
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+}
+
+std::string ScratchFolder::write(const std::string& name, const std::string& bytes) const {
+    const std::filesystem::path target = std::filesystem::path(root) / name;
+    std::filesystem::create_directories(target.parent_path());
+    std::ofstream(target, std::ios::binary) << bytes;
+    return target.string();
+}
