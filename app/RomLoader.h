@@ -7,9 +7,10 @@
 #include <cstdio>
 #include <string>
 
-class Memory;
+#include "machine/Cpu.h"
+#include "machine/Memory.h"
 
-constexpr std::size_t romCapacityBytes = 0x1000 - 0x200;
+constexpr std::size_t romCapacityBytes = memorySizeBytes - programStart;
 
 // A pipe or device that stays silent this long ends the ROM where it is, so
 // a writer that never writes (or a terminal nobody types on) cannot hold

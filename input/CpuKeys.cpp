@@ -17,10 +17,10 @@ void Cpu::setKey(const int& inputCode) {
 }
 
 void Cpu::loadKeyMapping(std::string romPath) {
-    romPath = keyMappingPathFor(romPath);
-    if (!isReadableKeyMappingFile(romPath)) return;
-    std::FILE* file = std::fopen(romPath.c_str(), "rb");
+    const KeyMappingChoice mapping = chooseKeyMappingFile(romPath);
+    if (!mapping.readable) return;
+    std::FILE* file = std::fopen(mapping.path.c_str(), "rb");
     if (file == nullptr) return;
-    applyKeyMappingLines(file, romPath, keyMap);
+    applyKeyMappingLines(file, mapping.path, keyMap);
     std::fclose(file);
 }

@@ -78,16 +78,12 @@ std::optional<KeyAssignment> parseKeyMappingLine(const std::string& line) {
 }
 
 // The first '.' counts, even in a directory name or a leading "./".
-std::string keyMappingPathFor(const std::string& romPath) {
+KeyMappingChoice chooseKeyMappingFile(const std::string& romPath) {
     const std::string stem = romPath.substr(0, romPath.find('.'));
     struct stat status;
-    if (::stat(stem.c_str(), &status) == 0) return stem;
-    return fallbackKeyMappingPath;
-}
-
-bool isReadableKeyMappingFile(const std::string& path) {
-    struct stat status;
-    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+    if (::stat(stem.c_str(), &status) == 0) return {stem, S_ISREG(status.st_mode)};
+    const bool fallbackReadable = ::stat(fallbackKeyMappingPath, &status) == 0 && S_ISREG(status.st_mode);
+    return {fallbackKeyMappingPath, fallbackReadable};
 }
 
 void applyKeyMappingLines(std::FILE* file, const std::string& path, std::uint8_t (&keyMap)[inputCodeCount]) {

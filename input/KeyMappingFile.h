@@ -71,12 +71,16 @@ struct KeyAssignment {
 // The assignment a line makes, or nothing for a short or comment line.
 std::optional<KeyAssignment> parseKeyMappingLine(const std::string& line);
 
-// The path of the key mapping file for a ROM path.
-std::string keyMappingPathFor(const std::string& romPath);
+struct KeyMappingChoice {
+    std::string path;  // the key mapping file chosen for the ROM path
+    // Only a regular file is read: a FIFO or a device named by the stem
+    // would block start-up or never end, and a directory holds no lines.
+    bool readable;
+};
 
-// Only regular files are read: a FIFO or a device named by the stem would
-// block start-up or never end, and a directory holds no lines.
-bool isReadableKeyMappingFile(const std::string& path);
+// Chooses the key mapping file for a ROM path and tells whether it is read,
+// both from one status query of each name it looks at.
+KeyMappingChoice chooseKeyMappingFile(const std::string& romPath);
 
 // Applies the file's lines to the key map in file order, up to the end of the
 // file, the 4 MiB limit or a failed read; the warnings name the file by path.

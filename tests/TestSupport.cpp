@@ -2,15 +2,9 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
-#include <fstream>
 
 void Machine::load(const std::vector<std::uint8_t>& program) {
     for (std::size_t i = 0; i < program.size(); ++i) memory.write(programStart + i, program[i]);
@@ -37,13 +31,6 @@ std::string lines(std::initializer_list<std::string> rows) {
     return text;
 }
 
-std::string repeated(const std::string& text, std::size_t times) {
-    std::string all;
-    all.reserve(text.size() * times);
-    for (std::size_t k = 0; k < times; ++k) all += text;
-    return all;
-}
-
 void pushInputEvent(std::uint8_t type, int code) {
     SDL_Event event{};
     event.type = type;
@@ -57,30 +44,6 @@ void pushInputEvent(std::uint8_t type, int code) {
         event.jbutton.button = static_cast<Uint8>(code);
     }
     ASSERT_EQ(SDL_PushEvent(&event), 0) << SDL_GetError();
-}
-
-pid_t startVelmora(const std::vector<std::string>& arguments, const std::string& folder, int stderrFd,
-                   const char* videoDriver, int stdoutFd, const std::vector<int>& ignoredSignals) {
-    const pid_t pid = ::fork();
-    if (pid != 0) return pid;
-    for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) ::signal(signalNumber, SIG_DFL);
-    for (const int signalNumber : ignoredSignals) ::signal(signalNumber, SIG_IGN);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    ::dup2(stderrFd, STDERR_FILENO);
-    if (stderrFd != STDERR_FILENO) ::close(stderrFd);
-    const int devNull = ::open("/dev/null", O_RDWR);
-    ::dup2(devNull, STDIN_FILENO);
-    ::dup2(stdoutFd >= 0 ? stdoutFd : devNull, STDOUT_FILENO);
-    if (::chdir(folder.c_str()) != 0) ::_exit(126);
-    ::setenv("SDL_VIDEODRIVER", videoDriver, 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::vector<char*> argv{const_cast<char*>(VELMORA_BINARY)};
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(VELMORA_BINARY, argv.data());
-    ::_exit(127);
 }
 
 namespace {
@@ -112,21 +75,4 @@ int releaseSource(void* cookie) {
 std::FILE* fileFailingAfter(const std::string& bytes) {
     return ::fopencookie(new FailingSource{bytes}, "r",
                          cookie_io_functions_t{readThenFail, nullptr, nullptr, releaseSource});
-}
-
-ScratchFolder::ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velmora-test-XXXXXX").string();
-    root = ::mkdtemp(pattern.data());
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-}
-
-std::string ScratchFolder::write(const std::string& name, const std::string& bytes) const {
-    const std::filesystem::path target = std::filesystem::path(root) / name;
-    std::filesystem::create_directories(target.parent_path());
-    std::ofstream(target, std::ios::binary) << bytes;
-    return target.string();
 }

@@ -269,6 +269,21 @@ protected:
         return std::make_unique<Program>(server.name, folder, arguments, closedDescriptors);
     }
 
+    // The set-up most tests share: the program started on the arguments
+    // (program), and its window found (window). Wrap the call in
+    // ASSERT_NO_FATAL_FAILURE: without a window the test ends here.
+    void startWithWindow(const std::vector<std::string>& arguments) {
+        program = start(arguments);
+        window = findWindow(*program);
+        ASSERT_NE(window, None) << program->standardError();
+    }
+
+    // That, and the watch ROM's first frame seen: the cross on black.
+    void startShowingTheCross(const std::vector<std::string>& arguments) {
+        ASSERT_NO_FATAL_FAILURE(startWithWindow(arguments));
+        ASSERT_EQ(awaitCells(*program, window, black, crossCells), crossCells);
+    }
+
     // The top-level window that carries the title, once the program made it.
     Window findWindow(Program& program) {
         const auto end = Clock::now() + deadline;
@@ -359,13 +374,15 @@ protected:
     XServer server;
     ::Display* x = nullptr;
     std::string folder;
+    std::unique_ptr<Program> program;  // set by startWithWindow
+    Window window = None;
+    const std::string crossCells = expectedCells(cross, 5);
+    const std::string crossAndBarCells = expectedCells(crossAndBar, 5);
 };
 
 TEST_F(WholeProgram, OpensItsCaptionedWindowAndDrawsTheFirstFrameOnBlack) {
     writeWatchRom("watch.ch8");
-    auto program = start({"watch.ch8"});
-    const Window window = findWindow(*program);
-    ASSERT_NE(window, None) << program->standardError();
+    ASSERT_NO_FATAL_FAILURE(startWithWindow({"watch.ch8"}));
 
     char* title = nullptr;
     ASSERT_TRUE(XFetchName(x, window, &title));
@@ -381,34 +398,26 @@ TEST_F(WholeProgram, OpensItsCaptionedWindowAndDrawsTheFirstFrameOnBlack) {
     EXPECT_EQ(attributes.height, 240);
 
     // The first frame has no grey: present paints it only after the flip.
-    const std::string expected = expectedCells(cross, 5);
-    EXPECT_EQ(awaitCells(*program, window, black, expected), expected);
+    EXPECT_EQ(awaitCells(*program, window, black, crossCells), crossCells);
     EXPECT_TRUE(program->running());
 }
 
 TEST_F(WholeProgram, HeldKeyReachesTheMachineThroughTheKeyMappingFile) {
     writeWatchRom("watch.ch8");
     write("watch", "# Return is input code 13\n13=5\n");
-    auto program = start({"watch.ch8"});
-    const Window window = findWindow(*program);
-    ASSERT_NE(window, None) << program->standardError();
-    const std::string first = expectedCells(cross, 5);
-    ASSERT_EQ(awaitCells(*program, window, black, first), first);
+    ASSERT_NO_FATAL_FAILURE(startShowingTheCross({"watch.ch8"}));
 
     // Frames after the first show the lit squares on the grey area.
     sendKey(window, XK_Return, true);
-    const std::string held = expectedCells(crossAndBar, 5);
-    EXPECT_EQ(awaitCells(*program, window, grey, held), held);
+    EXPECT_EQ(awaitCells(*program, window, grey, crossAndBarCells), crossAndBarCells);
     sendKey(window, XK_Return, false);
-    EXPECT_EQ(awaitCells(*program, window, grey, first), first);
+    EXPECT_EQ(awaitCells(*program, window, grey, crossCells), crossCells);
     EXPECT_EQ(program->standardError(), "");
 }
 
 TEST_F(WholeProgram, EscapeQuitsWithStatusZero) {
     writeWatchRom("watch.ch8");
-    auto program = start({"watch.ch8"});
-    const Window window = findWindow(*program);
-    ASSERT_NE(window, None) << program->standardError();
+    ASSERT_NO_FATAL_FAILURE(startWithWindow({"watch.ch8"}));
     sendKey(window, XK_Escape, true);
     EXPECT_EQ(program->waitForExit(), std::optional<int>(0));
 }
@@ -416,18 +425,13 @@ TEST_F(WholeProgram, EscapeQuitsWithStatusZero) {
 TEST_F(WholeProgram, WindowCloseRequestIsIgnored) {
     writeWatchRom("watch.ch8");
     write("watch", "13=5\n");
-    auto program = start({"watch.ch8"});
-    const Window window = findWindow(*program);
-    ASSERT_NE(window, None) << program->standardError();
-    const std::string first = expectedCells(cross, 5);
-    ASSERT_EQ(awaitCells(*program, window, black, first), first);
+    ASSERT_NO_FATAL_FAILURE(startShowingTheCross({"watch.ch8"}));
 
     // Events are handled in order: once the key press behind the close
     // request shows, the request has been handled and the program lives on.
     requestClose(window);
     sendKey(window, XK_Return, true);
-    const std::string held = expectedCells(crossAndBar, 5);
-    EXPECT_EQ(awaitCells(*program, window, grey, held), held);
+    EXPECT_EQ(awaitCells(*program, window, grey, crossAndBarCells), crossAndBarCells);
     EXPECT_TRUE(program->running());
 
     sendKey(window, XK_Escape, true);
@@ -435,7 +439,7 @@ TEST_F(WholeProgram, WindowCloseRequestIsIgnored) {
 }
 
 TEST_F(WholeProgram, MissingRomSaysBadFileAndExitsWithOne) {
-    auto program = start({"no-such.ch8"});
+    program = start({"no-such.ch8"});
     EXPECT_EQ(program->waitForExit(), std::optional<int>(1));
     EXPECT_EQ(program->standardError(), "bad file\nno-such.ch8: No such file or directory\n");
 }
@@ -477,11 +481,7 @@ TEST_F(WholeProgram, ClosedStandardStreamsDoNotHoldTheProgram) {
 // (neither test nor keymapping exists) and it runs all the same.
 TEST_F(WholeProgram, RunsTestRomWithoutAnyKeyMappingFile) {
     writeWatchRom("test.rom");
-    auto program = start({});
-    const Window window = findWindow(*program);
-    ASSERT_NE(window, None) << program->standardError();
-    const std::string first = expectedCells(cross, 5);
-    EXPECT_EQ(awaitCells(*program, window, black, first), first);
+    ASSERT_NO_FATAL_FAILURE(startShowingTheCross({}));
     sendKey(window, XK_Escape, true);
     EXPECT_EQ(program->waitForExit(), std::optional<int>(0));
     EXPECT_EQ(program->standardError(), "");

@@ -17,7 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "TestSupport.h"
+#include "ProgramLaunch.h"
+#include "ScratchFolder.h"
 
 namespace {
 

@@ -23,7 +23,8 @@
 #include <thread>
 #include <vector>
 
-#include "TestSupport.h"
+#include "ProgramLaunch.h"
+#include "ScratchFolder.h"
 
 namespace {
 
