@@ -23,6 +23,15 @@ int quit(int status) {
     return status;
 }
 
+// A stop signal ends the program at the next start-up step or instruction.
+bool stopRequested() {
+    return stopSignalReceived() != 0;
+}
+
+int quitForStop() {
+    return quit(128 + stopSignalReceived());  // the shell's convention
+}
+
 }  // namespace
 
 int runVelmora(int argc, char** argv) {
@@ -31,17 +40,18 @@ int runVelmora(int argc, char** argv) {
     Cpu cpu;
     Display display(frameWidth, frameHeight, windowCellScale);
     if (!display.isOpen()) return quit(1);
-    catchStopSignals();
+    if (stopRequested()) return quitForStop();
     StartupParts parts;
     parts.display = &display;
     parts.romPath = romPathFromArguments(argc, argv);
     if (!startMachine(memory, cpu, parts)) return quit(1);
+    if (stopRequested()) return quitForStop();
 
     Pacer pacer(sdlTicks, sdlDelay);
     for (;;) {
         pacer.beforeStep();
         cpu.step();
         if (drainEvents(cpu)) return quit(0);
-        if (const int signalNumber = stopSignalReceived()) return quit(128 + signalNumber);  // the shell's convention
+        if (stopRequested()) return quitForStop();
     }
 }

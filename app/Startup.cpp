@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 #include "app/RomLoader.h"
@@ -11,22 +13,34 @@
 
 namespace {
 
-void copyRomReportingCut(std::FILE* rom, Memory& memory) {
+RomLoad copyRomReportingCut(std::FILE* rom, Memory& memory) {
     const RomLoad load = copyRom(rom, memory);
     if (load.truncated) {
         std::cerr << "ROM is longer than " << romCapacityBytes << " bytes; only the first " << romCapacityBytes
                   << " were loaded" << std::endl;
     }
+    return load;
+}
+
+// "bad file" stays the whole first line, as launchers and scripts read it; the
+// system's reason follows on a line of its own.
+void reportBadFile(const std::string& romPath, int reason) {
+    std::cerr << "bad file" << std::endl;
+    std::cerr << romPath << ": " << std::strerror(reason) << std::endl;
 }
 
 bool loadRomFile(const std::string& romPath, Memory& memory) {
     std::FILE* rom = openRom(romPath);
     if (rom == nullptr) {
-        std::cerr << "bad file" << std::endl;
+        reportBadFile(romPath, errno);
         return false;
     }
-    copyRomReportingCut(rom, memory);
+    const RomLoad load = copyRomReportingCut(rom, memory);
     std::fclose(rom);
+    if (load.readError != 0) {
+        reportBadFile(romPath, load.readError);
+        return false;
+    }
     return true;
 }
 

@@ -8,9 +8,9 @@
 #   - both hold the manual page, the copyright file and the changelog;
 #   - the armhf package holds an ARM program at /usr/bin/velmora;
 #   - the native package installs with apt (which brings SDL 1.2), its program
-#     answers --help, --version and a missing ROM ("bad file"), and it is
-#     removed again. That round trip needs root and is skipped where velmora
-#     is already installed, so an installed copy is never replaced.
+#     answers --help, --version and a missing ROM ("bad file" and the reason),
+#     and it is removed again. That round trip needs root and is skipped where
+#     velmora is already installed, so an installed copy is never replaced.
 # The packages end up in build/packages/ as
 # velmora_<version>_<architecture>.deb.
 source "$(dirname "$0")/lib.sh"
@@ -79,7 +79,8 @@ else
   on_exit '[ -z "$installed" ] || dpkg -r velmora >/dev/null'
   [ -x /usr/bin/velmora ] || fail "installed package has no /usr/bin/velmora"
   answer=$(cd "$scratch" && SDL_VIDEODRIVER=dummy /usr/bin/velmora missing.ch8 2>&1 || true)
-  [ "$answer" = "bad file" ] || fail "installed velmora answered '$answer' to a missing ROM"
+  [ "$answer" = "bad file"$'\n'"missing.ch8: No such file or directory" ] \
+    || fail "installed velmora answered '$answer' to a missing ROM"
   usage=$(/usr/bin/velmora --help) || fail "installed velmora --help did not exit with 0"
   grep -q '^Usage: velmora' <<<"$usage" || fail "installed velmora --help printed no usage: $usage"
   version=$(/usr/bin/velmora --version) || fail "installed velmora --version did not exit with 0"

@@ -21,3 +21,10 @@ std::string ScratchFolder::write(const std::string& name, const std::string& byt
     std::ofstream(target, std::ios::binary) << bytes;
     return target.string();
 }
+
+std::string repeated(const std::string& text, std::size_t times) {
+    std::string all;
+    all.reserve(text.size() * times);
+    for (std::size_t k = 0; k < times; ++k) all += text;
+    return all;
+}

@@ -2,7 +2,12 @@
 // contents when the object goes: where tests write ROMs and key mapping files.
 #pragma once
 
+#include <cstddef>
 #include <string>
+
+// The text written the given number of times over: file contents of many
+// lines.
+std::string repeated(const std::string& text, std::size_t times);
 
 class ScratchFolder {
 public:

@@ -38,7 +38,7 @@ TEST(Startup, ARomThatCannotBeOpenedIsABadFile) {
 
     testing::internal::CaptureStderr();
     EXPECT_FALSE(startMachine(memory, cpu, parts));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "bad file\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "bad file\n" + *parts.romPath + ": No such file or directory\n");
 }
 
 // The fuzzer's start-up: bytes as an open image, a key map table, a seed.

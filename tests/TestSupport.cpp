@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+
 void Machine::load(const std::vector<std::uint8_t>& program) {
     for (std::size_t i = 0; i < program.size(); ++i) memory.write(programStart + i, program[i]);
 }
@@ -41,4 +44,35 @@ void pushInputEvent(std::uint8_t type, int code) {
         event.jbutton.button = static_cast<Uint8>(code);
     }
     ASSERT_EQ(SDL_PushEvent(&event), 0) << SDL_GetError();
+}
+
+namespace {
+
+struct FailingSource {
+    std::string bytes;
+    std::size_t offset = 0;
+};
+
+ssize_t readThenFail(void* cookie, char* buffer, std::size_t size) {
+    FailingSource& source = *static_cast<FailingSource*>(cookie);
+    const std::size_t count = std::min(size, source.bytes.size() - source.offset);
+    if (count == 0) {
+        errno = EIO;
+        return -1;
+    }
+    source.bytes.copy(buffer, count, source.offset);
+    source.offset += count;
+    return static_cast<ssize_t>(count);
+}
+
+int releaseSource(void* cookie) {
+    delete static_cast<FailingSource*>(cookie);
+    return 0;
+}
+
+}  // namespace
+
+std::FILE* fileFailingAfter(const std::string& bytes) {
+    return ::fopencookie(new FailingSource{bytes}, "r",
+                         cookie_io_functions_t{readThenFail, nullptr, nullptr, releaseSource});
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -38,3 +39,7 @@ std::string lines(std::initializer_list<std::string> rows);
 // code is the key symbol or the button number; any other type (SDL_QUIT)
 // goes on the queue bare.
 void pushInputEvent(std::uint8_t type, int code);
+
+// A read-only stream that gives these bytes and then fails every further
+// read with EIO, like a disk with a bad sector; fclose releases it.
+std::FILE* fileFailingAfter(const std::string& bytes);

@@ -1,13 +1,19 @@
 #include "ProgramLaunch.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 pid_t startVelmora(const std::vector<std::string>& arguments, const std::string& folder, int stderrFd,
-                   const char* videoDriver, int stdoutFd) {
+                   const char* videoDriver, int stdoutFd, const std::vector<int>& ignoredSignals) {
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
+    for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) ::signal(signalNumber, SIG_DFL);
+    for (const int signalNumber : ignoredSignals) ::signal(signalNumber, SIG_IGN);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
     ::dup2(stderrFd, STDERR_FILENO);
     if (stderrFd != STDERR_FILENO) ::close(stderrFd);
     const int devNull = ::open("/dev/null", O_RDWR);
