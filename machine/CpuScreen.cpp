@@ -6,6 +6,7 @@
 
 #include "machine/Cpu.h"
 #include "machine/Memory.h"
+#include "video/CellColours.h"
 #include "video/Display.h"
 
 namespace {
@@ -91,7 +92,8 @@ void Cpu::render() {
             std::memcpy(&cells, row + first, sizeof cells);
             if (cells == 0) continue;
             for (int x = first; x < first + cellsPerTest; ++x) {
-                if (row[x] == 1) out->drawPixel(x, y, 255, 255, 255);
+                if (row[x] != 1) continue;
+                out->drawPixel(x, y, litCellColour.r, litCellColour.g, litCellColour.b);
             }
         }
     }

@@ -50,11 +50,13 @@ run=$(mktemp -d /tmp/velmora-bench-handheld-XXXXXX)
 trap 'handheld_cleanup; rm -rf "$run"' EXIT
 handheld_prepare
 
+# Each workload's ROM in bench/roms/.
 workloads=(compute idle draw full)
 rom_source() {  # workload
   case "$1" in
-    compute) echo bench/roms/compute.hex ;;
-    *) echo "bench/handheld/$1.hex" ;;
+    draw) echo bench/roms/sprite-on-picture.hex ;;
+    full) echo bench/roms/full-picture.hex ;;
+    *) echo "bench/roms/$1.hex" ;;
   esac
 }
 

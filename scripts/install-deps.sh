@@ -4,14 +4,14 @@
 #   install-deps.sh test   that, and everything the tests need
 #   install-deps.sh screenshot   that, and what scripts/screenshot.sh needs
 #   install-deps.sh profile      the test set, and the profilers docs/PERFORMANCE.md uses
-set -euo pipefail
+source "$(dirname "$0")/lib.sh"
 
 run_packages=(g++ make cmake pkg-config libsdl1.2-dev)
 screenshot_packages=(xvfb xdotool imagemagick)
 profile_packages=(valgrind linux-perf)
 test_packages=(libgtest-dev libbenchmark-dev xvfb python3 libx11-dev
                crossbuild-essential-armhf qemu-user-static debian-archive-keyring file
-               clang libclang-rt-14-dev)
+               clang libclang-rt-14-dev lintian groff-base)
 
 case "${1:-run}" in
   run) wanted=("${run_packages[@]}") ;;

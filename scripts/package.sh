@@ -2,23 +2,28 @@
 # Builds the Debian packages of Velmora for the desktop (the build machine's
 # architecture, from build/) and for the handheld (armhf, from build-arm/),
 # then checks them:
+#   - lintian finds no error and no warning in either package;
+#   - a second, clean build of each package in build-repro/ gives the same
+#     bytes (the packages are reproducible: cmake/Packaging.cmake);
+#   - both hold the manual page, the copyright file and the changelog;
 #   - the armhf package holds an ARM program at /usr/bin/velmora;
 #   - the native package installs with apt (which brings SDL 1.2), its program
-#     starts and answers a missing ROM with "bad file", and it is removed
-#     again. That round trip needs root and is skipped where velmora is
-#     already installed, so an installed copy is never replaced.
+#     answers --help, --version and a missing ROM ("bad file" and the reason),
+#     and it is removed again. That round trip needs root and is skipped where
+#     velmora is already installed, so an installed copy is never replaced.
 # The packages end up in build/packages/ as
 # velmora_<version>_<architecture>.deb.
-set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "$0")/lib.sh"
 root=$PWD
-out=$root/build/packages
+out=$root/$velmora_build/packages
 
+need_packages test
 bash scripts/build.sh
 bash scripts/build-arm.sh >/dev/null
 mkdir -p "$out"
-(cd build && cpack -G DEB -B "$out/native" >/dev/null)
-(cd build-arm && cpack -G DEB -B "$out/armhf" >/dev/null)
+(cd "$velmora_build" && cpack -G DEB -B "$out/native" >/dev/null)
+arm_build=$(arm_build_folder armhf)
+(cd "$arm_build" && cpack -G DEB -B "$out/armhf" >/dev/null)
 native_deb=$(ls "$out"/native/velmora_*.deb)
 arm_deb=$(ls "$out"/armhf/velmora_*_armhf.deb)
 cp "$native_deb" "$arm_deb" "$out/"
@@ -28,11 +33,36 @@ rm -rf "$out/native" "$out/armhf"
 
 fail() { echo "package.sh: $*" >&2; exit 1; }
 
+# What Debian asks of a package: lintian's errors and warnings fail the stage.
+for deb in "$native_deb" "$arm_deb"; do
+  lintian --fail-on error,warning "$deb" || fail "lintian rejects $(basename "$deb")"
+  contents=$(dpkg-deb -c "$deb")
+  for file in usr/share/man/man6/velmora.6.gz usr/share/doc/velmora/copyright usr/share/doc/velmora/changelog.gz; do
+    grep -q " \./$file\$" <<<"$contents" || fail "$(basename "$deb") has no /$file"
+  done
+done
+
+# The same commit built again from nothing, in other folders: the same
+# packages. Without tests each build is a few seconds.
+rebuild_and_compare() {  # package, folder, extra cmake arguments
+  local deb=$1 folder=$2; shift 2
+  cmake -S . -B "$folder" -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF "$@" >/dev/null
+  cmake --build "$folder" -j"$velmora_jobs" >/dev/null
+  (cd "$folder" && cpack -G DEB -B "$root/$folder/packages" >/dev/null)
+  cmp "$deb" "$folder/packages/$(basename "$deb")" \
+    || fail "two builds of one commit made different packages: $deb and $folder/packages/"
+  echo "package.sh: a second build in $folder/ made the same $(basename "$deb")"
+}
+rm -rf build-repro
+rebuild_and_compare "$native_deb" build-repro/native
+rebuild_and_compare "$arm_deb" build-repro/armhf -DCMAKE_TOOLCHAIN_FILE="$root/cmake/arm-linux-gnueabihf.cmake" \
+  -DVELMORA_ARM_SYSROOT="$root/$arm_build/sysroot"
+
 # The handheld's package: an ARM program in the right place.
 dpkg-deb -c "$arm_deb" | grep -q ' \./usr/bin/velmora$' || fail "$arm_deb has no /usr/bin/velmora"
 [ "$(dpkg-deb -f "$arm_deb" Architecture)" = armhf ] || fail "$arm_deb is not armhf"
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+remove_on_exit "$scratch"
 dpkg-deb -x "$arm_deb" "$scratch"
 file -b "$scratch/usr/bin/velmora" | grep -q 'ELF 32-bit LSB .*ARM' \
   || fail "$arm_deb: /usr/bin/velmora is $(file -b "$scratch/usr/bin/velmora")"
@@ -45,17 +75,24 @@ elif dpkg-query -W -f='${Status}' velmora 2>/dev/null | grep -q 'install ok inst
 else
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
     -o DPkg::Lock::Timeout=300 "$native_deb" >/dev/null
-  trap 'dpkg -r velmora >/dev/null; rm -rf "$scratch"' EXIT
+  installed=yes
+  on_exit '[ -z "$installed" ] || dpkg -r velmora >/dev/null'
   [ -x /usr/bin/velmora ] || fail "installed package has no /usr/bin/velmora"
   answer=$(cd "$scratch" && SDL_VIDEODRIVER=dummy /usr/bin/velmora missing.ch8 2>&1 || true)
-  [ "$answer" = "bad file" ] || fail "installed velmora answered '$answer' to a missing ROM"
+  [ "$answer" = "bad file"$'\n'"missing.ch8: No such file or directory" ] \
+    || fail "installed velmora answered '$answer' to a missing ROM"
+  usage=$(/usr/bin/velmora --help) || fail "installed velmora --help did not exit with 0"
+  grep -q '^Usage: velmora' <<<"$usage" || fail "installed velmora --help printed no usage: $usage"
+  version=$(/usr/bin/velmora --version) || fail "installed velmora --version did not exit with 0"
+  [ "$version" = "velmora $(dpkg-deb -f "$native_deb" Version)" ] \
+    || fail "installed velmora --version said '$version', the package is $(dpkg-deb -f "$native_deb" Version)"
   for rom in demo.ch8 demo; do
     [ ! -e "roms/$rom" ] || [ -e "/usr/share/velmora/$rom" ] || fail "/usr/share/velmora/$rom was not installed"
   done
   dpkg -r velmora >/dev/null
-  trap 'rm -rf "$scratch"' EXIT
+  installed=
   ! dpkg-query -W -f='${Status}' velmora 2>/dev/null | grep -q 'install ok installed' || fail "velmora was not removed"
-  echo "package.sh: $(basename "$native_deb") installs, starts and is removed"
+  echo "package.sh: $(basename "$native_deb") installs, answers --help and --version, starts and is removed"
 fi
 echo "package.sh: $(basename "$arm_deb") holds an ARM program"
 ls -l "$native_deb" "$arm_deb"

@@ -1,6 +1,6 @@
 /* The machine of the handheld's workloads written the shortest way: plain
  * arrays, one switch, only the instructions the four workload ROMs use
- * (bench/roms/compute.hex and the ROMs beside this file), with the same
+ * (bench/roms/: compute, idle, sprite-on-picture, full-picture), with the same
  * effects as Velmora's machine: the closing PC advance, the timers counting
  * instructions, addresses wrapped to 4 KiB, low-resolution sprites XORed
  * into 128x64 cells with VF reporting a collision. Any other instruction

@@ -5,13 +5,17 @@
 //   bare_workloads_agree ROM.hex...
 //
 // Prints one line per ROM; the exit status is 1 when any of them disagree.
+#include <stdio.h>  // fmemopen
+
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "HexRom.h"
+#include "app/Startup.h"
 #include "machine/Cpu.h"
 #include "machine/Memory.h"
 
@@ -24,22 +28,6 @@ void bareShowFrame(const uint8_t*) {}  // no window: only the state is compared
 namespace {
 
 constexpr int stepsCompared = 200000;
-
-// Annotated hex: on each line, the hex digits before a '#'.
-std::vector<std::uint8_t> readHex(const std::string& path) {
-    std::ifstream file(path);
-    std::string line, digits;
-    while (std::getline(file, line)) {
-        for (char c : line.substr(0, line.find('#'))) {
-            if (std::isxdigit(static_cast<unsigned char>(c))) digits += c;
-        }
-    }
-    std::vector<std::uint8_t> bytes;
-    for (std::size_t k = 0; k + 1 < digits.size(); k += 2) {
-        bytes.push_back(static_cast<std::uint8_t>(std::stoi(digits.substr(k, 2), nullptr, 16)));
-    }
-    return bytes;
-}
 
 // Empty when both machines hold the same state; else what differs first.
 std::string difference(const Cpu& cpu, const BareMachine& bare) {
@@ -66,12 +54,13 @@ std::string difference(const Cpu& cpu, const BareMachine& bare) {
 int main(int argc, char** argv) {
     int disagreeing = 0;
     for (int a = 1; a < argc; ++a) {
-        const std::vector<std::uint8_t> rom = readHex(argv[a]);
-        Memory memory(0x1000);
+        std::vector<std::uint8_t> rom = readHexRom(argv[a]);
+        Memory memory(memorySizeBytes);
         Cpu cpu;
-        cpu.attachMemory(&memory);
-        cpu.reset();
-        for (std::size_t k = 0; k < rom.size(); ++k) memory.write(programStart + static_cast<std::uint32_t>(k), rom[k]);
+        StartupParts parts;  // no window: render draws nowhere
+        parts.romImage = ::fmemopen(rom.data(), rom.size(), "rb");
+        startMachine(memory, cpu, parts);
+        std::fclose(parts.romImage);
         static BareMachine bare;
         bareReset(&bare, rom.data(), rom.size());
 

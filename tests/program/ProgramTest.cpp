@@ -1,0 +1,432 @@
+// The built program as a user starts it, on SDL's dummy video driver: what
+// it writes on standard error and how it ends when it cannot start, and the
+// ROM it picks and loads when it can. A running program never ends by
+// itself, so those tests stop it once the expected line has appeared.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ProgramLaunch.h"
+#include "ScratchFolder.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto patience = std::chrono::seconds(10);  // only reached when something is wrong
+
+// The program running in a child process, its standard error and standard
+// output read through pipes.
+class Program {
+public:
+    Program(const std::vector<std::string>& arguments, const std::string& folder,
+            const char* videoDriver = "dummy", const std::vector<int>& ignoredSignals = {}) {
+        // Only the child's copies on its standard error and output stay open.
+        int errorEnds[2], outputEnds[2];
+        if (::pipe2(errorEnds, O_CLOEXEC) != 0) return;
+        if (::pipe2(outputEnds, O_CLOEXEC) != 0) {
+            ::close(errorEnds[0]);
+            ::close(errorEnds[1]);
+            return;
+        }
+        pid = startVelmora(arguments, folder, errorEnds[1], videoDriver, outputEnds[1], ignoredSignals);
+        ::close(errorEnds[1]);
+        ::close(outputEnds[1]);
+        stderrPipe = errorEnds[0];
+        stdoutPipe = outputEnds[0];
+    }
+
+    ~Program() {
+        stop();
+        if (stderrPipe >= 0) ::close(stderrPipe);
+        if (stdoutPipe >= 0) ::close(stdoutPipe);
+    }
+
+    bool started() const { return pid > 0; }
+
+    // Reads standard error until it holds the text, the program closes it, or
+    // the deadline passes. True when the text arrived.
+    bool waitForText(const std::string& text) {
+        const auto deadline = Clock::now() + patience;
+        while (stderrText.find(text) == std::string::npos) {
+            if (!readSome(deadline)) return false;
+        }
+        return true;
+    }
+
+    // Reads standard error to its end and waits for the exit; the exit
+    // status, or -1 when the program did not end in time or was killed.
+    int waitForExit() {
+        const int status = waitForEnd();
+        return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // The same, but the raw wait status, or -1 when the program did not end in time.
+    int waitForEnd() {
+        const auto deadline = Clock::now() + patience;
+        while (readSome(deadline)) {
+        }
+        int status = 0;
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (Clock::now() >= deadline) return -1;
+            ::poll(nullptr, 0, 1);
+        }
+        pid = -1;
+        return status;
+    }
+
+    void sendSignal(int signalNumber) {
+        if (pid > 0) ::kill(pid, signalNumber);
+    }
+
+    bool stillRunning() {
+        if (pid <= 0) return false;
+        if (::waitpid(pid, nullptr, WNOHANG) == 0) return true;
+        pid = -1;  // ended and collected
+        return false;
+    }
+
+    // Kills the program and collects the rest of what it wrote.
+    void stop() {
+        if (pid <= 0) return;
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        pid = -1;
+        while (readSome(Clock::now() + std::chrono::seconds(1))) {
+        }
+    }
+
+    const std::string& standardError() const { return stderrText; }
+
+    // Everything written on standard output, once the program has ended (the
+    // texts it writes there fit into the pipe, so it never waits for a reader).
+    std::string standardOutput() {
+        std::string text;
+        while (readSome(stdoutPipe, text, Clock::now() + patience)) {
+        }
+        return text;
+    }
+
+private:
+    bool readSome(Clock::time_point deadline) { return readSome(stderrPipe, stderrText, deadline); }
+
+    // False at the end of the stream or at the deadline.
+    static bool readSome(int pipe, std::string& text, Clock::time_point deadline) {
+        if (pipe < 0) return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return false;
+        pollfd p{pipe, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left)) <= 0) return false;
+        char buffer[4096];
+        const ssize_t n = ::read(pipe, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        text.append(buffer, static_cast<std::size_t>(n));
+        return true;
+    }
+
+    pid_t pid = -1;
+    int stderrPipe = -1;
+    int stdoutPipe = -1;
+    std::string stderrText;
+};
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+}  // namespace
+
+// The first line is exactly "bad file"; the second gives the system's reason.
+TEST(Program, AMissingRomIsABadFile) {
+    ScratchFolder folder;
+    Program program({folder.file("missing.rom")}, folder.path());
+    ASSERT_TRUE(program.started());
+    EXPECT_EQ(program.waitForExit(), 1);
+    EXPECT_EQ(program.standardError(), "bad file\n" + folder.file("missing.rom") + ": No such file or directory\n");
+}
+
+TEST(Program, AVideoSystemThatCannotStartIsReportedInOneLine) {
+    ScratchFolder folder;
+    const std::string rom = folder.write("loop.rom", std::string("\x12\x00", 2));
+    Program program({rom}, folder.path(), "nonexistent");
+    ASSERT_TRUE(program.started());
+    EXPECT_EQ(program.waitForExit(), 1);
+    const std::string& text = program.standardError();
+    EXPECT_EQ(text.rfind("SDL_Init failed: ", 0), 0u) << text;
+    EXPECT_EQ(occurrences(text, "\n"), 1u) << text;
+    EXPECT_EQ(text.back(), '\n');
+}
+
+TEST(Program, ARomLongerThanMemoryIsLoadedWithOneWarning) {
+    ScratchFolder folder;
+    std::string bytes(4000, '\0');
+    bytes[0] = '\x12';  // 200: jump to 200, quietly forever
+    bytes[1] = '\x00';
+    const std::string rom = folder.write("long.rom", bytes);
+    const std::string warning = "ROM is longer than 3584 bytes; only the first 3584 were loaded\n";
+
+    Program program({rom}, folder.path());
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(program.waitForText(warning)) << program.standardError();
+    EXPECT_TRUE(program.stillRunning()) << "the program ended instead of running the ROM";
+    program.stop();
+    EXPECT_EQ(program.standardError(), warning);
+}
+
+// The first instruction, 0123, is unknown, so its diagnostic shows that
+// "test.rom" from the working directory was loaded and run.
+TEST(Program, WithoutAnArgumentTestRomInTheWorkingFolderRuns) {
+    ScratchFolder folder;
+    folder.write("test.rom", std::string("\x01\x23"    // 200: unknown system instruction
+                                         "\x12\x02",   // 202: jump to 202, quietly forever
+                                         4));
+    Program program({}, folder.path());
+    ASSERT_TRUE(program.started());
+    EXPECT_TRUE(program.waitForText("Opcode 123 is unknown or not emulated\n")) << program.standardError();
+}
+
+// A ROM that writes one line and then runs quietly, and the wait for that line:
+// once it has appeared, the main loop runs.
+const std::string announcingRom = std::string("\x01\x23"    // 200: unknown, reported once
+                                              "\x12\x02",   // 202: jump to 202, quietly forever
+                                              4);
+const std::string announcement = "Opcode 123 is unknown or not emulated\n";
+
+// The signals that ask a process to end end the main loop, through SDL_Quit,
+// with 128 + the signal's number, like a quit and not like a crash. SIGQUIT is
+// among them, although SDL's crash parachute would take it.
+TEST(Program, StopSignalsEndTheProgramCleanly) {
+    for (const int signalNumber : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2}) {
+        SCOPED_TRACE(strsignal(signalNumber));
+        ScratchFolder folder;
+        folder.write("test.rom", announcingRom);
+        Program program({}, folder.path());
+        ASSERT_TRUE(program.started());
+        ASSERT_TRUE(program.waitForText(announcement)) << program.standardError();
+        program.sendSignal(signalNumber);
+        EXPECT_EQ(program.waitForExit(), 128 + signalNumber);
+    }
+}
+
+namespace {
+
+// How a crash signal ends the program: by the signal, which SDL's parachute
+// raises again after shutting SDL down. Under AddressSanitizer, which takes
+// the crash signals before SDL starts, by the sanitizer's report and status 1.
+int crashEnd(int signalNumber) {
+#if defined(__SANITIZE_ADDRESS__)
+    (void)signalNumber;
+    return 1;
+#else
+    return -signalNumber;
+#endif
+}
+
+}  // namespace
+
+// Each signal is followed by SIGTERM, which shows by its exit status that the
+// first one neither ended the program nor was taken for a stop. An ignored
+// signal is dropped when it is sent, so the two cannot swap places; a fatal
+// one has decided the end by then.
+TEST(Program, OtherSignalsAreIgnoredOrLeftToSdl) {
+    struct Case {
+        int signalNumber;
+        std::vector<int> ignoredByTheLauncher;
+        int statusOrSignal;  // an exit status, or minus the signal that ended the program
+    };
+    const Case cases[] = {
+        {SIGPIPE, {}, 128 + SIGTERM},   // standard error's reader has gone: writes fail
+        {SIGXFSZ, {}, 128 + SIGTERM},   // a file size limit: writes fail
+        {SIGALRM, {}, 128 + SIGTERM},   // SDL ignores it
+        {SIGHUP, {SIGHUP}, 128 + SIGTERM},                // nohup
+        {SIGINT, {SIGINT, SIGQUIT}, 128 + SIGTERM},       // a shell's background job
+        {SIGQUIT, {SIGINT, SIGQUIT}, 128 + SIGTERM},
+        {SIGSEGV, {}, crashEnd(SIGSEGV)},  // crash signals stay with SDL's parachute, which re-raises
+        {SIGFPE, {}, crashEnd(SIGFPE)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(strsignal(c.signalNumber));
+        ScratchFolder folder;
+        folder.write("test.rom", announcingRom);
+        Program program({}, folder.path(), "dummy", c.ignoredByTheLauncher);
+        ASSERT_TRUE(program.started());
+        ASSERT_TRUE(program.waitForText(announcement)) << program.standardError();
+        program.sendSignal(c.signalNumber);
+        program.sendSignal(SIGTERM);
+        const int status = program.waitForEnd();
+        ASSERT_NE(status, -1) << "still running";
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status), c.statusOrSignal);
+    }
+}
+
+namespace {
+
+// One start of the program that is sent a stop signal a given time after it.
+struct EarlyStop {
+    int signalNumber;
+    std::chrono::milliseconds delay;
+    pid_t pid = -1;
+    Clock::time_point started{};
+    Clock::time_point sent{};
+    bool signalSent = false;
+    bool ended = false;
+    int status = 0;
+};
+
+// Sends the signal when its time has come, collects the end, and kills a run
+// that has not ended long after its signal. True while the run is going.
+bool follow(EarlyStop& run) {
+    const Clock::time_point now = Clock::now();
+    if (!run.signalSent && now - run.started >= run.delay) {
+        ::kill(run.pid, run.signalNumber);
+        run.signalSent = true;
+        run.sent = now;
+    }
+    if (::waitpid(run.pid, &run.status, WNOHANG) == run.pid) {
+        run.ended = true;
+        return false;
+    }
+    if (run.signalSent && now - run.sent > patience) {
+        ::kill(run.pid, SIGKILL);
+        ::waitpid(run.pid, nullptr, 0);
+        return false;  // not ended: the stop was lost
+    }
+    return true;
+}
+
+}  // namespace
+
+// SDL replaces a default SIGINT or SIGTERM handler with its own when it starts,
+// and that one only queues a window-close request, which the machine ignores.
+// So a stop signal at any moment of start-up must still end the program: each
+// of SIGINT and SIGTERM at every millisecond from 0 to 200 ms after the start,
+// in starts that run side by side. Before the program's own handlers are in
+// place (before exec, in the dynamic loader) the signal's default action ends
+// the process, which is no lost stop either.
+TEST(Program, AStopSignalAtAnyMomentOfStartUpEndsTheProgram) {
+    ScratchFolder folder;
+    folder.write("test.rom", std::string("\x12\x00", 2));  // 200: jump to 200, quietly forever
+    const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(devNull, 0);
+    std::vector<EarlyStop> runs;
+    for (int ms = 0; ms <= 200; ++ms) {
+        for (const int signalNumber : {SIGINT, SIGTERM}) runs.push_back({signalNumber, std::chrono::milliseconds(ms)});
+    }
+
+    constexpr std::size_t sideBySide = 16;
+    std::vector<EarlyStop*> going;
+    for (std::size_t next = 0; next < runs.size() || !going.empty();) {
+        while (going.size() < sideBySide && next < runs.size()) {
+            EarlyStop& run = runs[next++];
+            run.started = Clock::now();
+            run.pid = startVelmora({}, folder.path(), devNull);
+            ASSERT_GT(run.pid, 0);
+            going.push_back(&run);
+        }
+        going.erase(std::remove_if(going.begin(), going.end(), [](EarlyStop* run) { return !follow(*run); }),
+                    going.end());
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    ::close(devNull);
+
+    for (const EarlyStop& run : runs) {
+        SCOPED_TRACE(std::string(strsignal(run.signalNumber)) + " after " + std::to_string(run.delay.count()) + " ms");
+        ASSERT_TRUE(run.ended) << "still running: the stop was lost";
+        const bool stopped = WIFEXITED(run.status) && WEXITSTATUS(run.status) == 128 + run.signalNumber;
+        const bool killedByIt = WIFSIGNALED(run.status) && WTERMSIG(run.status) == run.signalNumber;
+        EXPECT_TRUE(stopped || killedByIt) << "status " << run.status;
+    }
+}
+
+// "--help", "-h" and "--version" as the one and only argument answer on
+// standard output. The video driver cannot start, so an answer that started
+// SDL would end with status 1 instead.
+TEST(Program, TheOneArgumentHelpOrVersionIsAnsweredWithoutStartingSdl) {
+    const std::string usageStart = "Usage: velmora [ROM]\n";
+    const struct {
+        const char* argument;
+        std::string expectedStart;
+    } cases[] = {
+        {"--help", usageStart},
+        {"-h", usageStart},
+        {"--version", std::string("velmora ") + VELMORA_VERSION + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        ScratchFolder folder;
+        Program program({c.argument}, folder.path(), "nonexistent");
+        ASSERT_TRUE(program.started());
+        EXPECT_EQ(program.waitForExit(), 0) << program.standardError();
+        EXPECT_EQ(program.standardError(), "");
+        const std::string output = program.standardOutput();
+        EXPECT_EQ(output.rfind(c.expectedStart, 0), 0u) << output;
+        if (c.expectedStart == usageStart) EXPECT_NE(output.find("./--help"), std::string::npos) << output;
+        else EXPECT_EQ(output, c.expectedStart);
+    }
+}
+
+// Every other argument list names a ROM as before: the first argument, even
+// when it looks like an option. The folder holds ROMs named like the options.
+TEST(Program, AnyOtherArgumentListStillNamesTheRom) {
+    const std::string unknownCall = "Opcode 123 is unknown or not emulated\n";
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        bool runs;  // else no such file: "bad file" and status 1
+    } cases[] = {
+        {"the ROM --help through its path", {"./--help"}, true},
+        {"--help followed by more", {"--help", "more"}, true},
+        {"--version followed by --help", {"--version", "--help"}, true},
+        {"-h followed by an empty argument", {"-h", ""}, true},
+        {"upper case", {"--HELP"}, false},
+        {"a value behind the option", {"--help=1"}, false},
+        {"one dash", {"-help"}, false},
+        {"a space in front", {" --version"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        for (const char* name : {"--help", "-h", "--version"}) {
+            folder.write(name, std::string("\x01\x23"    // 200: unknown system instruction
+                                           "\x12\x00",   // 202: jump to 200
+                                           4));
+        }
+        Program program(c.arguments, folder.path());
+        ASSERT_TRUE(program.started());
+        if (c.runs) {
+            EXPECT_TRUE(program.waitForText(unknownCall)) << program.standardError();
+            EXPECT_TRUE(program.stillRunning());
+            program.stop();
+        } else {
+            EXPECT_EQ(program.waitForExit(), 1);
+            EXPECT_EQ(program.standardError().rfind("bad file\n", 0), 0u) << program.standardError();
+        }
+        EXPECT_EQ(program.standardOutput(), "");
+    }
+}
+
+// An answer that cannot be written is no success.
+TEST(Program, AnAnswerThatCannotBeWrittenEndsWithStatusOne) {
+    ScratchFolder folder;
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    const pid_t pid = startVelmora({"--help"}, folder.path(), STDERR_FILENO, "nonexistent", full);
+    ::close(full);
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+}
