@@ -19,9 +19,7 @@
 # VELMORA_HANDHELD_MACHINE=virt runs the virt board instead, whose
 # framebuffer is 32 bits per pixel; its table goes to PERFORMANCE.md's
 # section for that board.
-set -euo pipefail
-cd "$(dirname "$0")/.."
-root=$PWD
+source "$(dirname "$0")/lib.sh"
 
 settle=3
 measure=10
@@ -32,25 +30,26 @@ if [ "${1:-}" = --smoke ]; then
   smoke=1
 fi
 
-for tool in qemu-system-arm mmdebstrap cpio depmod modprobe dtc python3; do
-  command -v "$tool" >/dev/null || { echo "bench-handheld.sh: $tool is missing (scripts/install-deps.sh test installs it)" >&2; exit 1; }
-done
+need_packages test
+require_commands test qemu-system-arm mmdebstrap cpio depmod modprobe dtc python3
 
-# The ARM build holds the bare reference; the package is the handheld
-# stage's, made again when the ARM program is newer.
+# The ARM build holds the program and the bare reference. The package is the
+# handheld stage's when it is newer than the ARM program, else one made here.
 bash scripts/build-arm.sh >/dev/null
-deb=$(ls build/packages/velmora_*_armhf.deb 2>/dev/null | head -n 1 || true)
-if [ -z "$deb" ] || [ build-arm/velmora -nt "$deb" ]; then
-  bash scripts/package.sh >/dev/null
-  deb=$(ls build/packages/velmora_*_armhf.deb | head -n 1)
+arm_build=$(arm_build_folder armhf)
+run=$(mktemp -d /tmp/velmora-bench-handheld-XXXXXX)
+remove_on_exit "$run"
+deb=$(ls "$velmora_build"/packages/velmora_*_armhf.deb 2>/dev/null | head -n 1 || true)
+if [ -z "$deb" ] || [ "$arm_build/velmora" -nt "$deb" ]; then
+  (cd "$arm_build" && cpack -G DEB -B "$run/package" >/dev/null)
+  deb=$(ls "$run"/package/velmora_*_armhf.deb)
 fi
 
 . scripts/handheld-guest.sh
-run=$(mktemp -d /tmp/velmora-bench-handheld-XXXXXX)
-trap 'handheld_cleanup; rm -rf "$run"' EXIT
+on_exit handheld_cleanup
 handheld_prepare
 
-# Each workload's ROM in bench/roms/.
+# The workloads and their ROMs in bench/roms/; the shipped demo runs in Velmora only.
 workloads=(compute idle draw full)
 rom_source() {  # workload
   case "$1" in
@@ -66,13 +65,9 @@ bench=$stage/handheld/bench
 mkdir -p "$bench"
 cp "$deb" "$stage/handheld/debs/"
 install -m 644 bench/handheld/guest-bench "$stage/handheld/checks"
-install -m 755 build-arm/bench/handheld/bare-workload "$bench/bare-workload"
+install -m 755 "$arm_build/bench/handheld/bare-workload" "$bench/bare-workload"
 for workload in "${workloads[@]}"; do
-  python3 - "$(rom_source "$workload")" "$bench/$workload.ch8" <<'PY'
-import sys
-text = "".join(line.split("#", 1)[0] for line in open(sys.argv[1]))
-open(sys.argv[2], "wb").write(bytes.fromhex(text))
-PY
+  hex_to_rom "$(rom_source "$workload")" "$bench/$workload.ch8"
   printf '%s velmora\n%s reference\n' "$workload" "$workload"
 done > "$bench/runs"
 cp roms/demo.ch8 "$bench/demo.ch8"
@@ -86,7 +81,7 @@ echo "bench-handheld: $handheld_machine, $runs runs of $settle + $measure s (gue
 status=0
 handheld_session --initrd "$run/initrd" --out "$run/session" --timeout $((240 + runs * (settle + measure) * 6)) \
   --idle $((90 + (settle + measure) * 6)) -- -icount shift=0 >"$run/session.out" || status=$?
-if [ "$status" != 0 ] || ! grep -q '^@@bench' "$run/session/serial.log"; then
+if [ "$status" != 0 ] || ! grep -q '@@bench' "$run/session/serial.log"; then
   cat "$run/session.out" >&2
   tail -n 20 "$run/session/serial.log" >&2
   echo "bench-handheld: the guest did not finish its runs" >&2
@@ -108,13 +103,17 @@ for line in open(log, errors="replace"):
 def per(total, count):
     return total / count if count else float("nan")
 
-# Instructions per 10 s of guest time; per step and per frame with the
-# reference's counts of both, which pace alike (see PERFORMANCE.md).
+# Instructions per 10 s of guest time. Per step and per frame divide by the
+# reference's counts, for both programs: paced alike, they run the same
+# number of steps and frames to within the difference in the time their 101
+# steps between two pacing checks take (see PERFORMANCE.md). A program that
+# uses nearly all of the guest's billion instructions a second is saturated:
+# there its count over the window says nothing of its cost.
 scale = 10 / measure
-rows = []
-header = "| workload | Velmora, instructions / 10 s | reference | ratio | steps / 10 s | per step: Velmora | reference | frames / 10 s | per frame: Velmora | reference |"
-rows.append(header)
-rows.append("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+capacity = 1e9 * measure
+rows = ["| workload | Velmora, instructions / 10 s | reference | ratio (goal <= 1.05) | steps / 10 s "
+        "| per step: Velmora | reference | frames / 10 s | per frame: Velmora | reference | above the reference, per frame |",
+        "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
 for workload in ["compute", "idle", "draw", "full", "demo"]:
     velmora = runs.get((workload, "velmora"))
     reference = runs.get((workload, "reference"))
@@ -122,13 +121,18 @@ for workload in ["compute", "idle", "draw", "full", "demo"]:
         continue
     v = velmora[0] * scale
     if reference is None:
-        rows.append("| %s | %.2f M | | | | | | | | |" % (workload, v / 1e6))
+        rows.append("| %s | %.2f M | | | | | | | | | |" % (workload, v / 1e6))
         continue
     r = reference[0] * scale
     steps, frames = int(reference[1]) * scale, int(reference[2]) * scale
-    frame_cells = ("%.0f" % frames, "%.0f" % per(v, frames), "%.0f" % per(r, frames)) if frames else ("0", "", "")
-    rows.append("| %s | %.2f M | %.2f M | %.3f | %.0f | %.0f | %.0f | %s | %s | %s |" % (
-        workload, v / 1e6, r / 1e6, v / r, steps, per(v, steps), per(r, steps), *frame_cells))
+    saturated = max(velmora[0], reference[0]) > 0.95 * capacity
+    ratio = "saturated" if saturated else "%.3f %s" % (v / r, "met" if v / r <= 1.05 else "MISSED")
+    # Saturated, Velmora runs its own number of steps, which nothing counts.
+    mine = (lambda text: "") if saturated else (lambda text: text)
+    frame_cells = ("%.0f" % frames, mine("%.0f" % per(v, frames)), "%.0f" % per(r, frames),
+                   mine("%.0f" % per(v - r, frames))) if frames else ("-", "", "", "")
+    rows.append("| %s | %.2f M | %.2f M | %s | %.0f | %s | %.0f | %s | %s | %s | %s |" % (
+        workload, v / 1e6, r / 1e6, ratio, steps, mine("%.0f" % per(v, steps)), per(r, steps), *frame_cells))
 table = "\n".join(rows)
 print(table)
 if smoke:
