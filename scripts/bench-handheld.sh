@@ -46,7 +46,7 @@ if [ -z "$deb" ] || [ "$arm_build/velmora" -nt "$deb" ]; then
 fi
 
 . scripts/handheld-guest.sh
-on_exit handheld_cleanup
+declare -F handheld_cleanup >/dev/null && on_exit handheld_cleanup
 handheld_prepare
 
 # The workloads and their ROMs in bench/roms/; the shipped demo runs in Velmora only.
