@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Runs the commit's armhf package on an emulated ARM handheld (QEMU, no KVM):
+# a Debian 12 armhf system with the framebuffer console, an 18-button
+# joystick and a keyboard made through uinput, booted from an initramfs
+# (scripts/handheld-guest.sh). In the guest the package is installed with
+# dpkg -i and tests/handheld/checks drives the program; the host judges the
+# emulated display from QMP screendumps (tests/handheld/screens.py).
+# Ends with "N passed, N failed".
+#
+#   VELMORA_HANDHELD_MACHINE=vexpress|virt   the board (vexpress by default)
+#   test-handheld.sh [--screenshot]          also copy the demo's picture to docs/handheld.png
+#
+# Needs build/packages/velmora_<version>_armhf.deb (scripts/package.sh).
+# The root and kernel are cached in build/handheld/; the run's own files
+# (the package, the test tools, the ROMs) are built every time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+screenshot=0
+[ "${1:-}" = --screenshot ] && screenshot=1
+
+for tool in qemu-system-arm mmdebstrap cpio depmod modprobe dtc arm-linux-gnueabihf-gcc python3; do
+  command -v "$tool" >/dev/null || { echo "test-handheld.sh: $tool is missing (scripts/install-deps.sh test installs it)" >&2; exit 1; }
+done
+deb=$(ls build/packages/velmora_*_armhf.deb 2>/dev/null | head -n 1)
+[ -n "$deb" ] || { echo "test-handheld.sh: no build/packages/velmora_*_armhf.deb (run scripts/package.sh)" >&2; exit 1; }
+
+. scripts/handheld-guest.sh
+run=$(mktemp -d /tmp/velmora-handheld-XXXXXX)
+trap 'handheld_cleanup; rm -rf "$run"' EXIT
+start=$(date +%s)
+handheld_prepare
+
+# The per-run layer: init, tools, ROMs with their key mapping files, the package.
+stage=$run/layer
+mkdir -p "$stage/handheld/debs" "$stage/handheld/roms" "$stage/usr/local/bin"
+install -m 755 tests/handheld/init "$stage/init"
+install -m 644 tests/handheld/checks "$stage/handheld/checks"
+handheld_modules > "$stage/handheld/modules"
+cp "$deb" "$stage/handheld/debs/"
+for tool in handheld-input console-state; do
+  arm-linux-gnueabihf-gcc -O2 -Wall -Wextra -static -o "$stage/usr/local/bin/$tool" "tests/handheld/$tool.c"
+done
+for source in tests/handheld/roms/*.hex; do
+  python3 - "$source" "$stage/handheld/roms/$(basename "$source" .hex).ch8" <<'PY'
+import sys
+text = "".join(line.split("#", 1)[0] for line in open(sys.argv[1]))
+open(sys.argv[2], "wb").write(bytes.fromhex(text))
+PY
+done
+cp tests/handheld/roms/held-key "$stage/handheld/roms/"
+handheld_layer "$stage" "$run/layer.cpio"
+handheld_initrd "$run/initrd" "$run/layer.cpio"
+
+echo "handheld: booting $handheld_machine ($(($(date +%s) - start)) s so far)"
+status=0
+handheld_session --initrd "$run/initrd" --out "$run/session" --judge tests/handheld/screens.py \
+  --timeout 360 --idle 90 --summary || status=$?
+if [ -f "$run/session/handheld.png" ]; then
+  cp "$run/session/handheld.png" build/handheld/handheld.png
+  [ "$screenshot" = 1 ] && cp "$run/session/handheld.png" docs/handheld.png && echo "wrote docs/handheld.png"
+fi
+if [ "$status" -ne 0 ]; then
+  mkdir -p build/handheld/last-failure
+  cp "$run/session/serial.log" "$run/session/qemu.log" build/handheld/last-failure/ 2>/dev/null || true
+fi
+echo "handheld: $(($(date +%s) - start)) s"
+exit "$status"

@@ -1,0 +1,2 @@
+def judge(session, name, args):
+    return True, "screen " + name, ""
