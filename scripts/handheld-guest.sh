@@ -193,7 +193,7 @@ handheld_qemu_command() {  # initrd [extra qemu options...]
   local initrd=$1; shift
   local common=(-m 1024 -smp 1 -kernel "$handheld_base/vmlinuz" -initrd "$initrd"
     -append "console=ttyAMA0 rdinit=/init panic=-1 loglevel=4"
-    -display none -monitor none -nic none -no-reboot)
+    -display none -monitor none -nic none -audiodev none,id=silence -no-reboot)
   case "$handheld_machine" in
     vexpress) printf '%s\n' qemu-system-arm -M vexpress-a9 -dtb "$handheld_base/vexpress.dtb" "${common[@]}" "$@" ;;
     virt) printf '%s\n' qemu-system-arm -M virt,highmem=off -cpu cortex-a15 "${common[@]}" \

@@ -120,7 +120,7 @@ class Session:
     def grab(self):
         """A screendump of the emulated display, as a Picture."""
         self.grabs += 1
-        path = os.path.join(self.out, "screen-%03d.ppm" % self.grabs)
+        path = os.path.join(self.out, "screen-%d.ppm" % (self.grabs % 2))
         self.qmp_command("screendump", {"filename": path})
         self.pump(0)  # keep the serial log flowing while a judge polls
         return Picture(path)
@@ -249,6 +249,7 @@ def main():
     parser.add_argument("--timeout", type=int, default=300, help="seconds for the whole boot")
     parser.add_argument("--idle", type=int, default=90, help="seconds of silence on the serial port")
     parser.add_argument("--summary", action="store_true", help='end with "N passed, N failed"')
+    parser.add_argument("--keep-failures", help="folder to copy the logs and failed screens to after a failure")
     parser.add_argument("command", nargs=argparse.REMAINDER)
     options = parser.parse_args()
     command = options.command[1:] if options.command[:1] == ["--"] else options.command
@@ -259,6 +260,15 @@ def main():
         print("-- last lines of the guest's serial log (%s):" % os.path.join(options.out, "serial.log"))
         for line in session.tail(25):
             print("   " + line)
+        if options.keep_failures:
+            import glob
+            import shutil
+            shutil.rmtree(options.keep_failures, ignore_errors=True)
+            os.makedirs(options.keep_failures)
+            for path in glob.glob(os.path.join(options.out, "*.log")) + glob.glob(os.path.join(options.out, "failed-*.png")):
+                shutil.copy(path, options.keep_failures)
+            print("-- the logs and the failed screens are in %s" % options.keep_failures)
+    print("handheld: the guest ran %d s" % session.seconds)
     if options.summary:
         print("%d passed, %d failed" % (session.passed, session.failed))
     sys.exit(1 if session.failed else 0)

@@ -55,14 +55,9 @@ handheld_initrd "$run/initrd" "$run/layer.cpio"
 echo "handheld: booting $handheld_machine ($(($(date +%s) - start)) s so far)"
 status=0
 handheld_session --initrd "$run/initrd" --out "$run/session" --judge tests/handheld/screens.py \
-  --timeout 360 --idle 90 --summary || status=$?
+  --timeout 360 --idle 90 --keep-failures build/handheld/last-failure --summary || status=$?
 if [ -f "$run/session/handheld.png" ]; then
   cp "$run/session/handheld.png" build/handheld/handheld.png
-  [ "$screenshot" = 1 ] && cp "$run/session/handheld.png" docs/handheld.png && echo "wrote docs/handheld.png"
+  [ "$screenshot" = 0 ] || cp "$run/session/handheld.png" docs/handheld.png
 fi
-if [ "$status" -ne 0 ]; then
-  mkdir -p build/handheld/last-failure
-  cp "$run/session/serial.log" "$run/session/qemu.log" build/handheld/last-failure/ 2>/dev/null || true
-fi
-echo "handheld: $(($(date +%s) - start)) s"
 exit "$status"
