@@ -1,14 +1,114 @@
 # Installation layout and the Debian package (cpack -G DEB in a build folder).
-#   /usr/bin/velmora                 the program
-#   /usr/share/velmora/demo.ch8      the demo ROM and, beside it, its key
-#   /usr/share/velmora/demo          mapping file (the ROM path up to its ".")
+#   /usr/bin/velmora                     the program
+#   /usr/share/velmora/demo.ch8          the demo ROM and, beside it, its key
+#   /usr/share/velmora/demo              mapping file (the ROM path up to its ".")
+#   /usr/share/man/man6/velmora.6.gz     the manual page (docs/velmora.6.in)
+#   /usr/share/doc/velmora/copyright     the licence (LICENSE) in Debian's
+#                                        machine-readable copyright format
+#   /usr/share/doc/velmora/changelog.gz  docs/changelog, in Debian's format
+#   /usr/share/doc/velmora/README.md
 # The package's architecture is the build's: the native one from dpkg, or the
 # one the cross toolchain file names (armhf, armel).
+#
+# Two builds of one commit give the same package, byte for byte: every file,
+# the archives' times and the manual page's date come from SOURCE_DATE_EPOCH,
+# which is the last commit's time (or the caller's own SOURCE_DATE_EPOCH);
+# CPack writes files owned by root in sorted order; gzip runs with -n, so no
+# name or time goes into the compressed files; the compiler leaves the build
+# paths out (-ffile-prefix-map in CMakeLists.txt).
 
 include(GNUInstallDirs)
+
+set(velmora_maintainer "The Velmora developers <developers@velmora.org>")
+
+# The time every packaged file carries. Without git history (a source
+# tarball) it is the date of the newest docs/changelog entry, as dpkg does.
+set(velmora_changelog ${PROJECT_SOURCE_DIR}/docs/changelog)
+file(STRINGS ${velmora_changelog} velmora_changelog_lines)
+list(GET velmora_changelog_lines 0 velmora_changelog_head)
+if(NOT velmora_changelog_head MATCHES "^velmora \\(([^)]+)\\)")
+  message(FATAL_ERROR "docs/changelog does not start with an entry \"velmora (VERSION) ...\"")
+endif()
+if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "docs/changelog's newest entry is ${CMAKE_MATCH_1}, the project is ${PROJECT_VERSION}: "
+    "add an entry for ${PROJECT_VERSION} at its top")
+endif()
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(velmora_source_date_epoch $ENV{SOURCE_DATE_EPOCH})
+else()
+  execute_process(COMMAND git -C ${PROJECT_SOURCE_DIR} log -1 --format=%ct
+    OUTPUT_VARIABLE velmora_source_date_epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(NOT velmora_source_date_epoch MATCHES "^[0-9]+$")
+    foreach(line IN LISTS velmora_changelog_lines)
+      if(line MATCHES "^ -- .*>  (.+)$")
+        execute_process(COMMAND date -u -d "${CMAKE_MATCH_1}" +%s
+          OUTPUT_VARIABLE velmora_source_date_epoch OUTPUT_STRIP_TRAILING_WHITESPACE)
+        break()
+      endif()
+    endforeach()
+  endif()
+endif()
+if(NOT velmora_source_date_epoch MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "No time for the package's files: no git history, no date in docs/changelog")
+endif()
+# string(TIMESTAMP) and cpack (through the project config below) read it.
+set(ENV{SOURCE_DATE_EPOCH} ${velmora_source_date_epoch})
+string(TIMESTAMP velmora_release_date "%Y-%m-%d" UTC)
+
+# The manual page carries the project's version and the release date.
+configure_file(${PROJECT_SOURCE_DIR}/docs/velmora.6.in ${PROJECT_BINARY_DIR}/velmora.6 @ONLY)
+configure_file(${velmora_changelog} ${PROJECT_BINARY_DIR}/changelog COPYONLY)
+
+# The copyright file is LICENSE, read into the machine-readable format:
+# the holder from its copyright line, the licence text as an indented body.
+# MIT's text is the one Debian calls "Expat".
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE velmora_license)
+if(NOT velmora_license MATCHES "Copyright \\(c\\) ([^\n]+)\n\n(.+[^\n])\n*$")
+  message(FATAL_ERROR "LICENSE has no line \"Copyright (c) YEAR HOLDER\" before its text")
+endif()
+set(velmora_copyright_holder "${CMAKE_MATCH_1}")
+string(REPLACE "\n\n" "\n.\n" velmora_license_body "${CMAKE_MATCH_2}")
+string(REPLACE "\n" "\n " velmora_license_body "${velmora_license_body}")
+file(WRITE ${PROJECT_BINARY_DIR}/copyright
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: velmora
+Upstream-Contact: ${velmora_maintainer}
+
+Files: *
+Copyright: ${velmora_copyright_holder}
+License: Expat
+
+License: Expat
+ ${velmora_license_body}
+")
+
+# Compressed as Debian wants them: best compression, no name or time inside.
+find_program(VELMORA_GZIP gzip)
+if(NOT VELMORA_GZIP)
+  message(FATAL_ERROR "Packaging needs gzip")
+endif()
+set(velmora_compressed_documents)
+foreach(document velmora.6 changelog)
+  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/${document}.gz
+    COMMAND ${VELMORA_GZIP} -9nkf ${PROJECT_BINARY_DIR}/${document}
+    DEPENDS ${PROJECT_BINARY_DIR}/${document}
+    VERBATIM)
+  list(APPEND velmora_compressed_documents ${PROJECT_BINARY_DIR}/${document}.gz)
+endforeach()
+add_custom_target(velmora_documents ALL DEPENDS ${velmora_compressed_documents})
+
+# Folders the installation makes get the usual modes whatever the umask.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# The program is linked as it is installed, without a run path into the build
+# folder (a cross build's sysroot): the linker's build ID hashes that path.
+set_target_properties(velmora PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
 install(TARGETS velmora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES roms/demo.ch8 roms/demo DESTINATION ${CMAKE_INSTALL_DATADIR}/velmora OPTIONAL)
-install(FILES README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velmora)
+install(FILES ${PROJECT_BINARY_DIR}/velmora.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES README.md ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velmora)
 
 if(NOT CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
   find_program(VELMORA_DPKG dpkg)
@@ -34,16 +134,26 @@ set(CPACK_PACKAGE_NAME velmora)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "CHIP-8 and SUPER-CHIP interpreter for SDL 1.2")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "interpreter for CHIP-8 and SUPER-CHIP programs")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "Velmora runs CHIP-8 programs and their SUPER-CHIP extension (128x64 high\n\
-resolution, big font, scrolling, flag registers) in a 320x240 window through\n\
-SDL 1.2, on an ARM Linux handheld's framebuffer console or on a desktop.\n\
-A demo ROM and its key mapping file are in /usr/share/velmora.")
-set(CPACK_PACKAGE_CONTACT "Velmora developers <velmora@localhost>")
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+  "Velmora runs programs written for CHIP-8, the small virtual machine of the\n\
+late 1970s on which many simple games were written, and for its SUPER-CHIP\n\
+extension (128x64 high resolution, a big font, scrolling, flag registers).\n\
+It draws the machine's picture in a 320x240 window through SDL 1.2, on the\n\
+Linux framebuffer console of an ARM handheld or in a window on a desktop,\n\
+and takes input from the keyboard or the buttons of a joystick, which a key\n\
+mapping file beside each program assigns to the machine's 16 keys.\n\
+There is no sound.\n\
+\n\
+A demo program and its key mapping file are in /usr/share/velmora.")
+set(CPACK_PACKAGE_CONTACT "${velmora_maintainer}")
+set(CPACK_DEBIAN_PACKAGE_SECTION otherosfs)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "libc6 (>= 2.34), libgcc-s1 (>= ${velmora_libgcc_version}), libsdl1.2debian (>= 1.2.15), libstdc++6 (>= 11)")
+# cpack runs later, in a process of its own: this hands it the same time.
+file(WRITE ${PROJECT_BINARY_DIR}/CPackReproducible.cmake
+  "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n  set(ENV{SOURCE_DATE_EPOCH} ${velmora_source_date_epoch})\nendif()\n")
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackReproducible.cmake)
 include(CPack)

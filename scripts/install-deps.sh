@@ -11,7 +11,7 @@ screenshot_packages=(xvfb xdotool imagemagick)
 profile_packages=(valgrind linux-perf)
 test_packages=(libgtest-dev libbenchmark-dev xvfb python3 libx11-dev
                crossbuild-essential-armhf qemu-user-static debian-archive-keyring file
-               clang libclang-rt-14-dev)
+               clang libclang-rt-14-dev lintian groff-base)
 
 case "${1:-run}" in
   run) wanted=("${run_packages[@]}") ;;

@@ -2,11 +2,15 @@
 # Builds the Debian packages of Velmora for the desktop (the build machine's
 # architecture, from build/) and for the handheld (armhf, from build-arm/),
 # then checks them:
+#   - lintian finds no error and no warning in either package;
+#   - a second, clean build of each package in build-repro/ gives the same
+#     bytes (the packages are reproducible: cmake/Packaging.cmake);
+#   - both hold the manual page, the copyright file and the changelog;
 #   - the armhf package holds an ARM program at /usr/bin/velmora;
 #   - the native package installs with apt (which brings SDL 1.2), its program
-#     starts and answers a missing ROM with "bad file", and it is removed
-#     again. That round trip needs root and is skipped where velmora is
-#     already installed, so an installed copy is never replaced.
+#     answers --help, --version and a missing ROM ("bad file"), and it is
+#     removed again. That round trip needs root and is skipped where velmora
+#     is already installed, so an installed copy is never replaced.
 # The packages end up in build/packages/ as
 # velmora_<version>_<architecture>.deb.
 set -euo pipefail
@@ -14,6 +18,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 out=$root/build/packages
 
+bash scripts/install-deps.sh test
 bash scripts/build.sh
 bash scripts/build-arm.sh >/dev/null
 mkdir -p "$out"
@@ -27,6 +32,31 @@ arm_deb=$out/$(basename "$arm_deb")
 rm -rf "$out/native" "$out/armhf"
 
 fail() { echo "package.sh: $*" >&2; exit 1; }
+
+# What Debian asks of a package: lintian's errors and warnings fail the stage.
+for deb in "$native_deb" "$arm_deb"; do
+  lintian --fail-on error,warning "$deb" || fail "lintian rejects $(basename "$deb")"
+  contents=$(dpkg-deb -c "$deb")
+  for file in usr/share/man/man6/velmora.6.gz usr/share/doc/velmora/copyright usr/share/doc/velmora/changelog.gz; do
+    grep -q " \./$file\$" <<<"$contents" || fail "$(basename "$deb") has no /$file"
+  done
+done
+
+# The same commit built again from nothing, in other folders: the same
+# packages. Without tests each build is a few seconds.
+rebuild_and_compare() {  # package, folder, extra cmake arguments
+  local deb=$1 folder=$2; shift 2
+  cmake -S . -B "$folder" -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF "$@" >/dev/null
+  cmake --build "$folder" -j"$(nproc)" >/dev/null
+  (cd "$folder" && cpack -G DEB -B "$root/$folder/packages" >/dev/null)
+  cmp "$deb" "$folder/packages/$(basename "$deb")" \
+    || fail "two builds of one commit made different packages: $deb and $folder/packages/"
+  echo "package.sh: a second build in $folder/ made the same $(basename "$deb")"
+}
+rm -rf build-repro
+rebuild_and_compare "$native_deb" build-repro/native
+rebuild_and_compare "$arm_deb" build-repro/armhf -DCMAKE_TOOLCHAIN_FILE="$root/cmake/arm-linux-gnueabihf.cmake" \
+  -DVELMORA_ARM_SYSROOT="$root/build-arm/sysroot"
 
 # The handheld's package: an ARM program in the right place.
 dpkg-deb -c "$arm_deb" | grep -q ' \./usr/bin/velmora$' || fail "$arm_deb has no /usr/bin/velmora"
@@ -49,13 +79,18 @@ else
   [ -x /usr/bin/velmora ] || fail "installed package has no /usr/bin/velmora"
   answer=$(cd "$scratch" && SDL_VIDEODRIVER=dummy /usr/bin/velmora missing.ch8 2>&1 || true)
   [ "$answer" = "bad file" ] || fail "installed velmora answered '$answer' to a missing ROM"
+  usage=$(/usr/bin/velmora --help) || fail "installed velmora --help did not exit with 0"
+  grep -q '^Usage: velmora' <<<"$usage" || fail "installed velmora --help printed no usage: $usage"
+  version=$(/usr/bin/velmora --version) || fail "installed velmora --version did not exit with 0"
+  [ "$version" = "velmora $(dpkg-deb -f "$native_deb" Version)" ] \
+    || fail "installed velmora --version said '$version', the package is $(dpkg-deb -f "$native_deb" Version)"
   for rom in demo.ch8 demo; do
     [ ! -e "roms/$rom" ] || [ -e "/usr/share/velmora/$rom" ] || fail "/usr/share/velmora/$rom was not installed"
   done
   dpkg -r velmora >/dev/null
   trap 'rm -rf "$scratch"' EXIT
   ! dpkg-query -W -f='${Status}' velmora 2>/dev/null | grep -q 'install ok installed' || fail "velmora was not removed"
-  echo "package.sh: $(basename "$native_deb") installs, starts and is removed"
+  echo "package.sh: $(basename "$native_deb") installs, answers --help and --version, starts and is removed"
 fi
 echo "package.sh: $(basename "$arm_deb") holds an ARM program"
 ls -l "$native_deb" "$arm_deb"

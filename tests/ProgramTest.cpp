@@ -21,21 +21,31 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto patience = std::chrono::seconds(10);  // only reached when something is wrong
 
-// The program running in a child process, its standard error read through a pipe.
+// The program running in a child process, its standard error and standard
+// output read through pipes.
 class Program {
 public:
     Program(const std::vector<std::string>& arguments, const std::string& folder,
             const char* videoDriver = "dummy") {
-        int pipeEnds[2];
-        if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return;  // only the child's standard error stays open
-        pid = startVelmora(arguments, folder, pipeEnds[1], videoDriver);
-        ::close(pipeEnds[1]);
-        stderrPipe = pipeEnds[0];
+        // Only the child's copies on its standard error and output stay open.
+        int errorEnds[2], outputEnds[2];
+        if (::pipe2(errorEnds, O_CLOEXEC) != 0) return;
+        if (::pipe2(outputEnds, O_CLOEXEC) != 0) {
+            ::close(errorEnds[0]);
+            ::close(errorEnds[1]);
+            return;
+        }
+        pid = startVelmora(arguments, folder, errorEnds[1], videoDriver, outputEnds[1]);
+        ::close(errorEnds[1]);
+        ::close(outputEnds[1]);
+        stderrPipe = errorEnds[0];
+        stdoutPipe = outputEnds[0];
     }
 
     ~Program() {
         stop();
         if (stderrPipe >= 0) ::close(stderrPipe);
+        if (stdoutPipe >= 0) ::close(stdoutPipe);
     }
 
     bool started() const { return pid > 0; }
@@ -88,23 +98,35 @@ public:
 
     const std::string& standardError() const { return stderrText; }
 
+    // Everything written on standard output, once the program has ended (the
+    // texts it writes there fit into the pipe, so it never waits for a reader).
+    std::string standardOutput() {
+        std::string text;
+        while (readSome(stdoutPipe, text, Clock::now() + patience)) {
+        }
+        return text;
+    }
+
 private:
+    bool readSome(Clock::time_point deadline) { return readSome(stderrPipe, stderrText, deadline); }
+
     // False at the end of the stream or at the deadline.
-    bool readSome(Clock::time_point deadline) {
-        if (stderrPipe < 0) return false;
+    static bool readSome(int pipe, std::string& text, Clock::time_point deadline) {
+        if (pipe < 0) return false;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) return false;
-        pollfd p{stderrPipe, POLLIN, 0};
+        pollfd p{pipe, POLLIN, 0};
         if (::poll(&p, 1, static_cast<int>(left)) <= 0) return false;
         char buffer[4096];
-        const ssize_t n = ::read(stderrPipe, buffer, sizeof buffer);
+        const ssize_t n = ::read(pipe, buffer, sizeof buffer);
         if (n <= 0) return false;
-        stderrText.append(buffer, static_cast<std::size_t>(n));
+        text.append(buffer, static_cast<std::size_t>(n));
         return true;
     }
 
     pid_t pid = -1;
     int stderrPipe = -1;
+    int stdoutPipe = -1;
     std::string stderrText;
 };
 
@@ -179,4 +201,85 @@ TEST(Program, StopSignalsEndTheProgramCleanly) {
         program.sendSignal(signalNumber);
         EXPECT_EQ(program.waitForExit(), 128 + signalNumber);
     }
+}
+
+// "--help", "-h" and "--version" as the one and only argument answer on
+// standard output. The video driver cannot start, so an answer that started
+// SDL would end with status 1 instead.
+TEST(Program, TheOneArgumentHelpOrVersionIsAnsweredWithoutStartingSdl) {
+    const std::string usageStart = "Usage: velmora [ROM]\n";
+    const struct {
+        const char* argument;
+        std::string expectedStart;
+    } cases[] = {
+        {"--help", usageStart},
+        {"-h", usageStart},
+        {"--version", std::string("velmora ") + VELMORA_VERSION + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        ScratchFolder folder;
+        Program program({c.argument}, folder.path(), "nonexistent");
+        ASSERT_TRUE(program.started());
+        EXPECT_EQ(program.waitForExit(), 0) << program.standardError();
+        EXPECT_EQ(program.standardError(), "");
+        const std::string output = program.standardOutput();
+        EXPECT_EQ(output.rfind(c.expectedStart, 0), 0u) << output;
+        if (c.expectedStart == usageStart) EXPECT_NE(output.find("./--help"), std::string::npos) << output;
+        else EXPECT_EQ(output, c.expectedStart);
+    }
+}
+
+// Every other argument list names a ROM as before: the first argument, even
+// when it looks like an option. The folder holds ROMs named like the options.
+TEST(Program, AnyOtherArgumentListStillNamesTheRom) {
+    const std::string unknownCall = "Opcode 123 is unknown or not emulated\n";
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        bool runs;  // else no such file: "bad file" and status 1
+    } cases[] = {
+        {"the ROM --help through its path", {"./--help"}, true},
+        {"--help followed by more", {"--help", "more"}, true},
+        {"--version followed by --help", {"--version", "--help"}, true},
+        {"-h followed by an empty argument", {"-h", ""}, true},
+        {"upper case", {"--HELP"}, false},
+        {"a value behind the option", {"--help=1"}, false},
+        {"one dash", {"-help"}, false},
+        {"a space in front", {" --version"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        for (const char* name : {"--help", "-h", "--version"}) {
+            folder.write(name, std::string("\x01\x23"    // 200: unknown system instruction
+                                           "\x12\x00",   // 202: jump to 200
+                                           4));
+        }
+        Program program(c.arguments, folder.path());
+        ASSERT_TRUE(program.started());
+        if (c.runs) {
+            EXPECT_TRUE(program.waitForText(unknownCall)) << program.standardError();
+            EXPECT_TRUE(program.stillRunning());
+            program.stop();
+        } else {
+            EXPECT_EQ(program.waitForExit(), 1);
+            EXPECT_EQ(program.standardError().rfind("bad file\n", 0), 0u) << program.standardError();
+        }
+        EXPECT_EQ(program.standardOutput(), "");
+    }
+}
+
+// An answer that cannot be written is no success.
+TEST(Program, AnAnswerThatCannotBeWrittenEndsWithStatusOne) {
+    ScratchFolder folder;
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    const pid_t pid = startVelmora({"--help"}, folder.path(), STDERR_FILENO, "nonexistent", full);
+    ::close(full);
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
 }

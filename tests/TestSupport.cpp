@@ -50,14 +50,14 @@ void pushInputEvent(std::uint8_t type, int code) {
 }
 
 pid_t startVelmora(const std::vector<std::string>& arguments, const std::string& folder, int stderrFd,
-                   const char* videoDriver) {
+                   const char* videoDriver, int stdoutFd) {
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
     ::dup2(stderrFd, STDERR_FILENO);
     if (stderrFd != STDERR_FILENO) ::close(stderrFd);
     const int devNull = ::open("/dev/null", O_RDWR);
     ::dup2(devNull, STDIN_FILENO);
-    ::dup2(devNull, STDOUT_FILENO);
+    ::dup2(stdoutFd >= 0 ? stdoutFd : devNull, STDOUT_FILENO);
     if (::chdir(folder.c_str()) != 0) ::_exit(126);
     ::setenv("SDL_VIDEODRIVER", videoDriver, 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);

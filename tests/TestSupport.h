@@ -39,9 +39,10 @@ void pushInputEvent(std::uint8_t type, int code);
 
 // Starts the built program in a child process as a user would, in the given
 // working folder, on the given SDL video driver, with its standard error on
-// stderrFd and standard input and output on /dev/null. The child's pid, or -1.
+// stderrFd, its standard output on stdoutFd (-1: /dev/null) and standard
+// input on /dev/null. The child's pid, or -1.
 pid_t startVelmora(const std::vector<std::string>& arguments, const std::string& folder, int stderrFd,
-                   const char* videoDriver = "dummy");
+                   const char* videoDriver = "dummy", int stdoutFd = -1);
 
 // A fresh folder under the system's temporary folder, removed with its
 // contents when the object goes.
