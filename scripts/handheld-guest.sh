@@ -5,14 +5,19 @@
 #
 #   . scripts/handheld-guest.sh
 #   handheld_prepare                  # the cached base (built when missing)
+#   handheld_stage STAGING            # the guest's init and board files into a folder
+#   handheld_cross_cc OUT SOURCE.c    # a static armhf program for the guest
 #   handheld_layer STAGING LAYER      # a cpio of the folder STAGING
+#   handheld_initrd OUT LAYER...      # the base's root followed by layers
 #   handheld_session OPTIONS...       # boots and talks to the guest (handheld-session.py)
 #   handheld_cleanup                  # from the caller's EXIT trap
 #
 # The guest's PID 1 is tests/handheld/init: it mounts the kernel's file
 # systems, loads the modules named in /handheld/modules, waits for
 # /dev/fb0, installs every package in /handheld/debs with dpkg -i, sources
-# /handheld/checks and powers off. A layer supplies those files.
+# /handheld/checks and powers off. A layer supplies those files
+# (handheld_stage the init, the modules and /handheld/machine, the board's
+# name; the caller the packages and the checks).
 #
 # VELMORA_HANDHELD_MACHINE picks the emulated board:
 #   vexpress  (default) -M vexpress-a9: the PL111 CLCD at 320x240, 16 bpp,
@@ -20,9 +25,10 @@
 #             board's device tree
 #   virt      -M virt with virtio-gpu at 320x240, 32 bpp
 #
-# The base is keyed by its inputs: this file, the machine's apt sources and
-# their armhf package lists (refreshed each run, which is cheap when nothing
-# changed). Nothing built from the commit is cached.
+# The base is keyed by its inputs: the code here that builds it, the panel,
+# the machine's apt sources and their armhf package lists (refreshed each
+# run, which is cheap when nothing changed). Nothing built from the commit
+# is cached.
 
 handheld_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 handheld_cache=$handheld_root/build/handheld
@@ -67,7 +73,8 @@ handheld_apt_options() {
     -o "Dir::Etc::PreferencesParts=$state/preferences.d" -o "APT::Sandbox::User=root" -qq
 }
 
-# Prints the cache key: a hash of this file, the sources and their lists.
+# Prints the cache key: a hash of the functions and lists that build the
+# base, the panel, the apt sources and their package lists.
 handheld_base_key() {
   local state=$handheld_cache/apt options
   mkdir -p "$state"/lists/partial "$state"/cache/archives/partial "$state"/preferences.d
@@ -78,7 +85,10 @@ handheld_base_key() {
     echo "handheld: package lists not refreshed (offline?): using the last ones" >&2
   fi
   {
-    cat "${BASH_SOURCE[0]}" "$handheld_root/tests/handheld/panel.dtsi"
+    # What builds the base, not the rest of this file.
+    declare -f handheld_prepare handheld_patch_dtb handheld_sources
+    echo "$handheld_packages ${handheld_modules_vexpress[*]} ${handheld_modules_virt[*]}"
+    cat "$handheld_root/tests/handheld/panel.dtsi"
     handheld_sources | xargs cat
     cat "$state"/lists/*Release
   } | sha256sum | cut -c1-16
@@ -182,10 +192,20 @@ handheld_layer() {  # staging layer
   (cd "$1" && find . -mindepth 1 | LC_ALL=C sort | cpio --quiet -o -H newc -R 0:0) > "$2"
 }
 
-# The modules the guest loads on this board, one a line.
-handheld_modules() {
+# The guest's init, the modules it loads on this board and the board's name
+# into the folder STAGING, which becomes a layer.
+handheld_stage() {  # staging
   local name="handheld_modules_${handheld_machine}[@]"
-  printf '%s\n' "${!name}"
+  mkdir -p "$1/handheld/debs"
+  install -m 755 "$handheld_root/tests/handheld/init" "$1/init"
+  printf '%s\n' "${!name}" > "$1/handheld/modules"
+  echo "$handheld_machine" > "$1/handheld/machine"
+}
+
+# A static program for the guest, cross-built from one C file.
+handheld_cross_cc() {  # out source
+  mkdir -p "$(dirname "$1")"
+  arm-linux-gnueabihf-gcc -O2 -Wall -Wextra -static -o "$1" "$2"
 }
 
 # The QEMU command for the board, one word a line, for an initramfs INITRD.

@@ -33,13 +33,12 @@ handheld_prepare
 
 # The per-run layer: init, tools, ROMs with their key mapping files, the package.
 stage=$run/layer
-mkdir -p "$stage/handheld/debs" "$stage/handheld/roms" "$stage/usr/local/bin"
-install -m 755 tests/handheld/init "$stage/init"
+handheld_stage "$stage"
+mkdir -p "$stage/handheld/roms"
 install -m 644 tests/handheld/checks "$stage/handheld/checks"
-handheld_modules > "$stage/handheld/modules"
 cp "$deb" "$stage/handheld/debs/"
 for tool in handheld-input console-state; do
-  arm-linux-gnueabihf-gcc -O2 -Wall -Wextra -static -o "$stage/usr/local/bin/$tool" "tests/handheld/$tool.c"
+  handheld_cross_cc "$stage/usr/local/bin/$tool" "tests/handheld/$tool.c"
 done
 for source in tests/handheld/roms/*.hex; do
   python3 - "$source" "$stage/handheld/roms/$(basename "$source" .hex).ch8" <<'PY'

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Velmora with its tests and benchmarks, runs
 # the tests and the benchmarks once (briefly), builds and checks the Debian
-# packages, runs the sanitizer build's tests and a short fuzzing run, and last
-# cross-builds the handheld's ARM program and runs its unit tests under qemu.
+# packages, runs the armhf package on an emulated handheld, runs the sanitizer
+# build's tests and a short fuzzing run, and last cross-builds the handheld's
+# ARM program and runs its unit tests under qemu.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh test
@@ -14,6 +15,7 @@ if ! bench_output=$(build/bench/velmora_bench --benchmark_min_time=0.001 2>&1); 
   exit 1
 fi
 bash scripts/package.sh
+bash scripts/test-handheld.sh
 bash scripts/test-sanitizers.sh
 bash scripts/test-fuzz.sh
 bash scripts/test-arm.sh
