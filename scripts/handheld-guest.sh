@@ -80,7 +80,7 @@ handheld_base_key() {
   mkdir -p "$state"/lists/partial "$state"/cache/archives/partial "$state"/preferences.d
   touch "$state/status"
   mapfile -t options < <(handheld_apt_options)
-  if ! apt-get "${options[@]}" update >/dev/null 2>&1; then
+  if ! timeout 300 apt-get "${options[@]}" update >/dev/null 2>&1; then
     ls "$state"/lists/*Release >/dev/null 2>&1 || { echo "handheld: cannot fetch the armhf package lists" >&2; return 1; }
     echo "handheld: package lists not refreshed (offline?): using the last ones" >&2
   fi
@@ -132,10 +132,18 @@ handheld_patch_dtb() {  # kernel-tree out.dtb
 #   vexpress.dtb  the vexpress-a9 device tree with the panel
 # Sets handheld_base to that folder.
 handheld_prepare() {
-  local key work start kernel_version module
+  local key work start kernel_version module lock
+  mkdir -p "$handheld_cache"
+  # Runs using the base share a lock until they end; building it (which
+  # removes older bases) takes it alone.
+  exec {lock}>"$handheld_cache/lock"
+  flock -s -w 900 "$lock" || { echo "handheld: build/handheld/lock stayed taken" >&2; return 1; }
   key=$(handheld_base_key) || return 1
   handheld_base=$handheld_cache/base-$key
   [ -e "$handheld_base/complete" ] && return 0
+  flock -u "$lock"  # two runs each waiting to turn a shared lock exclusive would wait for ever
+  flock -x -w 900 "$lock" || { echo "handheld: build/handheld/lock stayed taken" >&2; return 1; }
+  [ -e "$handheld_base/complete" ] && { flock -s "$lock"; return 0; }
 
   start=$(date +%s)
   echo "handheld: building the armhf root and kernel (cached in ${handheld_base#"$handheld_root"/})"
@@ -147,7 +155,7 @@ handheld_prepare() {
   handheld_binfmt_on || { handheld_binfmt_off; return 1; }
   # The kernel comes from the same package lists as the root: apt runs with
   # mmdebstrap's configuration in the customize hook.
-  if ! mmdebstrap --quiet --arch=armhf --variant=essential --include="$handheld_packages" \
+  if ! timeout 600 mmdebstrap --quiet --arch=armhf --variant=essential --include="$handheld_packages" \
       --dpkgopt='path-exclude=/usr/share/man/*' --dpkgopt='path-exclude=/usr/share/doc/*' \
       --dpkgopt='path-exclude=/usr/share/locale/*' --dpkgopt='path-exclude=/usr/share/info/*' \
       --customize-hook='cd "$1/../kernel-debs" && export APT_CONFIG="$MMDEBSTRAP_APT_CONFIG" &&
@@ -184,6 +192,7 @@ handheld_prepare() {
   touch "$work/base/complete"
   mv "$work/base" "$handheld_base"
   rm -rf "$work"
+  flock -s "$lock"
   echo "handheld: root and kernel built in $(($(date +%s) - start)) s"
 }
 

@@ -112,10 +112,11 @@ def poll(session, matches, describe, stable=lambda cells: cells, seconds=POLL_SE
                 return True, seen, picture
         previous = None if isinstance(cells, str) else cells
         if time.time() > deadline:
+            seen = "seen after %d s: %s" % (seconds, seen)
             session.failures = getattr(session, "failures", 0) + 1
             picture.write_png(os.path.join(session.out, "failed-%d.png" % session.failures))
             return False, seen, picture
-        time.sleep(0.2)
+        time.sleep(0.1)
 
 
 def judge(session, name, args):
