@@ -19,11 +19,7 @@ cmake --build build-fuzz -j"$buildJobs" --target RomFuzzer KeyMappingFuzzer
 corpus=build-fuzz/corpus
 mkdir -p "$corpus/rom" "$corpus/keymap" build-fuzz/artifacts
 for source in fuzz/seeds/roms/*.hex; do
-  python3 - "$source" "$corpus/rom/$(basename "$source" .hex).ch8" <<'PY'
-import sys
-text = "".join(line.split("#", 1)[0] for line in open(sys.argv[1]))
-open(sys.argv[2], "wb").write(bytes.fromhex(text))
-PY
+  python3 tools/hexrom.py "$source" "$corpus/rom/$(basename "$source" .hex).ch8"
 done
 # An image longer than memory: the sprite seed over and over, 4000 bytes.
 python3 -c 'import sys; d = open(sys.argv[1], "rb").read(); open(sys.argv[2], "wb").write((d * 4000)[:4000])' \

@@ -41,11 +41,7 @@ for tool in handheld-input console-state; do
   handheld_cross_cc "$stage/usr/local/bin/$tool" "tests/handheld/$tool.c"
 done
 for source in tests/handheld/roms/*.hex; do
-  python3 - "$source" "$stage/handheld/roms/$(basename "$source" .hex).ch8" <<'PY'
-import sys
-text = "".join(line.split("#", 1)[0] for line in open(sys.argv[1]))
-open(sys.argv[2], "wb").write(bytes.fromhex(text))
-PY
+  python3 tools/hexrom.py "$source" "$stage/handheld/roms/$(basename "$source" .hex).ch8"
 done
 cp tests/handheld/roms/held-key "$stage/handheld/roms/"
 handheld_layer "$stage" "$run/layer.cpio"
