@@ -207,7 +207,7 @@ class Session:
             if not ended and self.failed == 0:
                 self.result(False, "guest", "stopped before its checks were done (QEMU: %s)" % self.qemu_tail())
         except (RuntimeError, OSError) as error:
-            self.result(False, "guest", str(error))
+            self.result(False, "guest", "%s (QEMU: %s)" % (error, self.qemu_tail()))
         finally:
             self.stop()
         self.seconds = time.time() - start

@@ -27,7 +27,17 @@ deb=$(ls build/packages/velmora_*_armhf.deb 2>/dev/null | head -n 1)
 
 . scripts/handheld-guest.sh
 run=$(mktemp -d /tmp/velmora-handheld-XXXXXX)
-trap 'handheld_cleanup; rm -rf "$run"' EXIT
+booted=0
+finish() {
+  local status=$?
+  handheld_cleanup
+  rm -rf "$run"
+  if [ "$status" -ne 0 ] && [ "$booted" = 0 ]; then
+    echo "FAIL guest: not booted, the root, kernel or per-run layer could not be made (see above)"
+    echo "0 passed, 1 failed"
+  fi
+}
+trap finish EXIT
 start=$(date +%s)
 handheld_prepare
 
@@ -49,6 +59,7 @@ handheld_initrd "$run/initrd" "$run/layer.cpio"
 
 echo "handheld: booting $handheld_machine ($(($(date +%s) - start)) s so far)"
 status=0
+booted=1
 handheld_session --initrd "$run/initrd" --out "$run/session" --judge tests/handheld/screens.py \
   --timeout 360 --idle 90 --keep-failures build/handheld/last-failure --summary || status=$?
 if [ -f "$run/session/handheld.png" ]; then
