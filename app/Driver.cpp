@@ -2,20 +2,17 @@
 
 #include <SDL.h>
 
-#include <iostream>
-
 #include "app/EventDispatch.h"
 #include "app/Pacer.h"
 #include "app/RomLoader.h"
+#include "app/Startup.h"
 #include "app/StopSignals.h"
 #include "machine/Cpu.h"
 #include "machine/Memory.h"
 #include "video/Display.h"
+#include "video/WindowLayout.h"
 
 namespace {
-
-constexpr const char* windowTitle = "Velmora 0.01WIP";
-constexpr const char* iconTitle = "Quintrelle";
 
 std::uint32_t sdlTicks() { return SDL_GetTicks(); }
 void sdlDelay(std::uint32_t ms) { SDL_Delay(ms); }
@@ -26,44 +23,35 @@ int quit(int status) {
     return status;
 }
 
-bool loadRom(const std::string& romPath, Memory& memory) {
-    std::FILE* rom = openRom(romPath);
-    if (rom == nullptr) {
-        std::cerr << "bad file" << std::endl;
-        return false;
-    }
-    const RomLoad load = copyRom(rom, memory);
-    std::fclose(rom);
-    if (load.truncated) {
-        std::cerr << "ROM is longer than " << romCapacityBytes << " bytes; only the first " << romCapacityBytes
-                  << " were loaded" << std::endl;
-    }
-    return true;
+// A stop signal ends the program at the next start-up step or instruction.
+bool stopRequested() {
+    return stopSignalReceived() != 0;
+}
+
+int quitForStop() {
+    return quit(128 + stopSignalReceived());  // the shell's convention
 }
 
 }  // namespace
 
 int runVelmora(int argc, char** argv) {
     // These live until the process ends.
-    Memory memory(0x1000);
+    Memory memory(memorySizeBytes);
     Cpu cpu;
-    Display display(frameWidth, frameHeight, 2);
+    Display display(frameWidth, frameHeight, windowCellScale);
     if (!display.isOpen()) return quit(1);
-    catchStopSignals();
-    SDL_WM_SetCaption(windowTitle, iconTitle);
-    cpu.attachMemory(&memory);
-    cpu.attachDisplay(&display);
-    cpu.reset();
-
-    const std::string romPath = romPathFromArguments(argc, argv);
-    if (!loadRom(romPath, memory)) return quit(1);
-    cpu.loadKeyMapping(romPath);
+    if (stopRequested()) return quitForStop();
+    StartupParts parts;
+    parts.display = &display;
+    parts.romPath = romPathFromArguments(argc, argv);
+    if (!startMachine(memory, cpu, parts)) return quit(1);
+    if (stopRequested()) return quitForStop();
 
     Pacer pacer(sdlTicks, sdlDelay);
     for (;;) {
         pacer.beforeStep();
         cpu.step();
         if (drainEvents(cpu)) return quit(0);
-        if (const int signalNumber = stopSignalReceived()) return quit(128 + signalNumber);  // the shell's convention
+        if (stopRequested()) return quitForStop();
     }
 }

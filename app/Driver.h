@@ -3,5 +3,6 @@
 #pragma once
 
 // Exit status: 0 after a quit, 1 when SDL cannot start or the ROM cannot be
-// opened, 128 + the signal number after SIGINT or SIGTERM.
+// opened or read, 128 + the signal number after a stop signal. The stop
+// signals must be caught before (catchStopSignals, first in main).
 int runVelmora(int argc, char** argv);

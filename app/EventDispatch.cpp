@@ -4,11 +4,21 @@
 
 #include "machine/Cpu.h"
 
+namespace {
+
+constexpr int unmappedPressCode = inputCodeCount;  // the first code past the key map
+
+int inputCodeOfKey(int keySymbol) {
+    return keySymbol == unknownKeySymbol ? unmappedPressCode : keySymbol;
+}
+
+}  // namespace
+
 bool dispatchEvent(const SDL_Event& event, Cpu& cpu) {
     switch (event.type) {
     case SDL_KEYDOWN:
         if (event.key.keysym.sym == quitKeySymbol) return true;
-        cpu.setKey(static_cast<int>(event.key.keysym.sym));
+        cpu.setKey(inputCodeOfKey(event.key.keysym.sym));
         return false;
     case SDL_JOYBUTTONDOWN:
         if (event.jbutton.button == quitButton) return true;

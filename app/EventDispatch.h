@@ -9,6 +9,9 @@ class Cpu;
 constexpr int quitKeySymbol = 27;   // SDLK_ESCAPE
 constexpr int quitButton = 11;
 constexpr int releaseInputCode = -1;
+// SDLK_UNKNOWN: SDL has no symbol for the key (media keys, many handheld
+// keys). It is no input code 0: its press is the press of an unmapped input.
+constexpr int unknownKeySymbol = 0;
 
 // True when the event asks to quit; the machine is not told about that one.
 bool dispatchEvent(const SDL_Event& event, Cpu& cpu);

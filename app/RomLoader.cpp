@@ -14,32 +14,47 @@ std::string romPathFromArguments(int argc, char** argv) {
     return argc > 1 ? argv[1] : "test.rom";
 }
 
+namespace {
+
+// Closes the descriptor of a file that will not be read, keeping the reason in
+// errno for the caller.
+std::FILE* refuse(int fd, int reason) {
+    ::close(fd);
+    errno = reason;
+    return nullptr;
+}
+
+}  // namespace
+
 std::FILE* openRom(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;
     // A directory opens, but nothing can be read from it: it is no ROM.
     struct stat status;
-    if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
+    if (::fstat(fd, &status) != 0) return refuse(fd, errno);
+    if (S_ISDIR(status.st_mode)) return refuse(fd, EISDIR);
     // Reads stay non-blocking (for a regular file that changes nothing), so a
     // pipe or device that gives nothing cannot hold start-up: copyRom waits
     // for it only a while.
     std::FILE* file = ::fdopen(fd, "r");
-    if (file == nullptr) ::close(fd);
-    return file;
+    return file != nullptr ? file : refuse(fd, errno);
 }
 
 namespace {
 
-// The next byte, or EOF at the end, at a read error, or when a pipe or
-// device has given nothing for romQuietLimitMs.
-int nextByte(std::FILE* file) {
+// The next byte, or EOF at the end, at a read error (its errno kept in
+// readError), or when a pipe or device has given nothing for romQuietLimitMs.
+// Only stop signals are caught, so a poll they interrupt ends the wait at
+// once and lets the driver stop.
+int nextByte(std::FILE* file, int& readError) {
     for (;;) {
         errno = 0;
         const int byte = getc_unlocked(file);  // one thread: no lock per byte
-        if (byte != EOF || !std::ferror(file) || (errno != EAGAIN && errno != EWOULDBLOCK)) return byte;
+        if (byte != EOF || !std::ferror(file)) return byte;
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            readError = errno != 0 ? errno : EIO;
+            return EOF;
+        }
         std::clearerr(file);
         pollfd source = {::fileno(file), POLLIN, 0};
         if (::poll(&source, 1, romQuietLimitMs) <= 0) return EOF;
@@ -49,13 +64,13 @@ int nextByte(std::FILE* file) {
 }  // namespace
 
 RomLoad copyRom(std::FILE* file, Memory& memory) {
+    RomLoad load{0, false, 0};
     std::uint32_t loadAddress = programStart;
-    std::size_t loaded = 0;
     int byte;
-    while (loaded < romCapacityBytes && (byte = nextByte(file)) != EOF) {
+    while (load.bytesLoaded < romCapacityBytes && (byte = nextByte(file, load.readError)) != EOF) {
         memory.write(loadAddress++, static_cast<std::uint8_t>(byte));
-        ++loaded;
+        ++load.bytesLoaded;
     }
-    const bool truncated = loaded == romCapacityBytes && nextByte(file) != EOF;
-    return RomLoad{loaded, truncated};
+    load.truncated = load.bytesLoaded == romCapacityBytes && nextByte(file, load.readError) != EOF;
+    return load;
 }

@@ -7,9 +7,10 @@
 #include <cstdio>
 #include <string>
 
-class Memory;
+#include "machine/Cpu.h"
+#include "machine/Memory.h"
 
-constexpr std::size_t romCapacityBytes = 0x1000 - 0x200;
+constexpr std::size_t romCapacityBytes = memorySizeBytes - programStart;
 
 // A pipe or device that stays silent this long ends the ROM where it is, so
 // a writer that never writes (or a terminal nobody types on) cannot hold
@@ -19,12 +20,14 @@ constexpr int romQuietLimitMs = 1000;
 struct RomLoad {
     std::size_t bytesLoaded;
     bool truncated;  // the file held more than fits
+    int readError;   // errno of a read that failed, 0 when none did
 };
 
 // The ROM path: the first argument, else "test.rom" in the working directory.
 std::string romPathFromArguments(int argc, char** argv);
 
-// Opens the ROM for reading, or returns null (also for a directory). A FIFO
+// Opens the ROM for reading, or returns null with errno saying why, as fopen
+// does (EISDIR for a directory, which opens but is no ROM). A FIFO
 // is opened without waiting for a writer, so a FIFO nobody writes to reads as
 // an empty ROM instead of holding start-up forever; one whose writer is slow
 // is read as long as bytes keep coming.
@@ -32,5 +35,6 @@ std::FILE* openRom(const std::string& path);
 
 // Stops at the end of the file, at a read error, after a pipe's silence of
 // romQuietLimitMs, and after the last byte that fits; writes nothing behind
-// the last byte read.
+// the last byte read. A read error is no end: the image is not whole, so the
+// caller refuses it (a pipe that is merely quiet is no error).
 RomLoad copyRom(std::FILE* file, Memory& memory);

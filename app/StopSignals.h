@@ -1,11 +1,25 @@
-// SIGINT and SIGTERM end the program cleanly. SDL would turn them into the
-// window-close request, which the machine ignores (the handheld has no window
-// to close), leaving Ctrl+C and a launcher's SIGTERM without effect. Caught
-// here instead, they end the main loop, so SDL_Quit still hands a
-// framebuffer console back in text mode.
+// The signals that ask a process to end, end the main loop instead, so that
+// SDL_Quit hands a framebuffer console back in text mode with its keyboard
+// cooked, and the exit status is 128 + the signal's number: SIGHUP (the
+// terminal or the launcher hangs up), SIGINT (Ctrl+C), SIGQUIT (Ctrl+\),
+// SIGTERM (a launcher's stop) and SIGUSR1 and SIGUSR2, which nothing here uses
+// for anything else and whose default is to end the process. Left alone they
+// would kill the process with the console still in graphics mode; SDL's own
+// handlers for SIGINT and SIGTERM only queue a window-close request, which the
+// machine ignores, and its crash parachute takes SIGQUIT.
+//
+// SDL keeps a handler that is already there, so these are installed before it
+// starts, and a stop that comes during start-up is noticed at the next step.
+// A stop signal that the launcher set to be ignored stays ignored, as nohup
+// does for SIGHUP and a shell does for SIGINT and SIGQUIT in a background job.
+//
+// SIGPIPE and SIGXFSZ are ignored: when standard error's reader has gone, or a
+// file has reached its size limit, writes fail instead of killing the machine.
+// Crash signals stay with SDL's parachute; SIGALRM stays as SDL leaves it
+// (ignored).
 #pragma once
 
-// Replaces SDL's handlers; call after SDL has started.
+// Call in main before anything else of the run, before SDL starts.
 void catchStopSignals();
 
 // The signal that asked the program to stop, or 0.

@@ -2,26 +2,39 @@
 
 #include <stdlib.h>
 
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
-const std::vector<std::uint8_t> computeRom = {
-    0xA3, 0x00,  // 200: I = 0x300, scratch memory
-    0x61, 0x03,  // 202: V1 = 3
-    0x70, 0x01,  // 204: loop: V0 += 1
-    0x80, 0x14,  // 206: V0 += V1, VF = carry
-    0x82, 0x03,  // 208: V2 ^= V0
-    0x30, 0x00,  // 20A: skip the call when V0 == 0
-    0x22, 0x1A,  // 20C: call 21A
-    0xF0, 0x33,  // 20E: decimal digits of V0 at I, I+1, I+2
-    0xF2, 0x55,  // 210: store V0..V2 at I
-    0xF2, 0x65,  // 212: load V0..V2 from I
-    0x40, 0x07,  // 214: skip the timer load unless V0 == 7
-    0xF1, 0x15,  // 216: DT = V1
-    0x12, 0x04,  // 218: jump to loop
-    0x83, 0x24,  // 21A: V3 += V2, VF = carry
-    0x00, 0xEE,  // 21C: return
-};
+namespace {
+
+// An annotated hex file of bench/roms/: on each line, the hex digits before
+// a '#' are the bytes (spaces between them allowed).
+std::vector<std::uint8_t> hexRom(const std::string& name) {
+    const std::string path = std::string(VELMORA_SOURCE_DIR) + "/bench/roms/" + name;
+    std::ifstream file(path);
+    if (!file) {
+        std::fprintf(stderr, "%s: cannot be read\n", path.c_str());
+        std::exit(1);
+    }
+    std::string digits;
+    for (std::string line; std::getline(file, line);) {
+        for (char c : line.substr(0, line.find('#'))) {
+            if (std::isxdigit(static_cast<unsigned char>(c))) digits += c;
+        }
+    }
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t k = 0; k + 1 < digits.size(); k += 2) {
+        bytes.push_back(static_cast<std::uint8_t>(std::stoi(digits.substr(k, 2), nullptr, 16)));
+    }
+    return bytes;
+}
+
+}  // namespace
+
+const std::vector<std::uint8_t> computeRom = hexRom("compute.hex");
 
 const std::vector<std::uint8_t> oneSpriteRom = {
     0x60, 0x0A,  // 200: V0 = 10, the digit A

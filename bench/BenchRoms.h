@@ -1,13 +1,13 @@
-// Programs the benchmarks run, written out as annotated bytes.
+// Programs the benchmarks run, written out as annotated bytes (here, or in
+// bench/roms/ where a script runs them too).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// An endless loop that never draws: arithmetic with the carry flag, skips, a
-// call and its return, a decimal store and a register store and load, and now
-// and then a timer load. 13 instructions per turn of the loop.
+// bench/roms/compute.hex, which scripts/cpu-share.sh runs as well: an endless
+// loop that never draws, 13 instructions per turn of the loop.
 extern const std::vector<std::uint8_t> computeRom;
 
 // Start-up: one sprite (a digit of the small font), then 00FD holds the

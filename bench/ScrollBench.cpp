@@ -4,15 +4,16 @@
 
 #include <cstring>
 
+#include "app/Startup.h"
 #include "machine/Cpu.h"
 #include "machine/Memory.h"
 
 namespace {
 
 void scrollCpu(benchmark::State& state, unsigned opcode) {
-    Memory memory(0x1000);
+    Memory memory(memorySizeBytes);
     Cpu cpu;
-    cpu.attachMemory(&memory);
+    startMachine(memory, cpu, {});
     memory.write(programStart, static_cast<std::uint8_t>(opcode >> 8));
     memory.write(programStart + 1, static_cast<std::uint8_t>(opcode));
     for (int k = 0; k < frameCells; ++k) cpu.frameBuffer[k] = k % 3 == 0;

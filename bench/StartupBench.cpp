@@ -8,9 +8,12 @@
 
 #include "BenchRoms.h"
 #include "app/RomLoader.h"
+#include "app/Startup.h"
 #include "machine/Cpu.h"
 #include "machine/Memory.h"
+#include "video/CellColours.h"
 #include "video/Display.h"
+#include "video/WindowLayout.h"
 
 namespace {
 
@@ -34,7 +37,7 @@ const std::string& oneSpriteRomPath() {
 }
 
 void loadRomCpu(benchmark::State& state) {
-    Memory memory(0x1000);
+    Memory memory(memorySizeBytes);
     const std::string& path = fullRomPath();
     for (auto _ : state) {
         std::FILE* rom = openRom(path);
@@ -46,11 +49,11 @@ void loadRomCpu(benchmark::State& state) {
 }
 
 void loadRomReference(benchmark::State& state) {
-    static std::uint8_t memory[0x1000];
+    static std::uint8_t memory[memorySizeBytes];
     const std::string& path = fullRomPath();
     for (auto _ : state) {
         std::FILE* rom = std::fopen(path.c_str(), "rb");
-        const std::size_t loaded = std::fread(memory + 0x200, 1, romCapacityBytes, rom);
+        const std::size_t loaded = std::fread(memory + programStart, 1, romCapacityBytes, rom);
         std::fclose(rom);
         benchmark::DoNotOptimize(loaded);
         benchmark::ClobberMemory();
@@ -58,22 +61,18 @@ void loadRomReference(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * romCapacityBytes));
 }
 
-// What the driver does before its main loop, then steps until the sprite has
-// been drawn and presented; SDL_Quit closes each round.
+// What the driver does before its main loop (the same start-up, through
+// startMachine), then steps until the sprite has been drawn and presented;
+// SDL_Quit closes each round.
 void startupCpu(benchmark::State& state) {
-    const std::string& path = oneSpriteRomPath();
+    StartupParts parts;
+    parts.romPath = oneSpriteRomPath();
     for (auto _ : state) {
-        Memory memory(0x1000);
+        Memory memory(memorySizeBytes);
         Cpu cpu;
-        Display display(frameWidth, frameHeight, 2);
-        SDL_WM_SetCaption("Velmora 0.01WIP", "Quintrelle");
-        cpu.attachMemory(&memory);
-        cpu.attachDisplay(&display);
-        cpu.reset();
-        std::FILE* rom = openRom(path);
-        copyRom(rom, memory);
-        std::fclose(rom);
-        cpu.loadKeyMapping(path);
+        Display display(frameWidth, frameHeight, windowCellScale);
+        parts.display = &display;
+        startMachine(memory, cpu, parts);
         while (cpu.PC.get() != 0x208) cpu.step();  // 0x208 follows the sprite draw
         SDL_Quit();
     }
@@ -81,18 +80,19 @@ void startupCpu(benchmark::State& state) {
 
 void startupReference(benchmark::State& state) {
     const std::string& path = oneSpriteRomPath();
-    static std::uint8_t memory[0x1000];
+    static std::uint8_t memory[memorySizeBytes];
     for (auto _ : state) {
         SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
         SDL_JoystickOpen(0);
-        SDL_Surface* screen = SDL_SetVideoMode(320, 240, 16, 0);
-        SDL_WM_SetCaption("Velmora 0.01WIP", "Quintrelle");
+        SDL_Surface* screen = SDL_SetVideoMode(screenWidth, screenHeight, screenBitsPerPixel, 0);
+        SDL_WM_SetCaption(windowTitle, iconTitle);
         std::FILE* rom = std::fopen(path.c_str(), "rb");
-        std::fread(memory + 0x200, 1, romCapacityBytes, rom);
+        std::fread(memory + programStart, 1, romCapacityBytes, rom);
         std::fclose(rom);
-        const Uint32 white = SDL_MapRGB(screen->format, 255, 255, 255);
+        const Uint32 white = SDL_MapRGB(screen->format, litCellColour.r, litCellColour.g, litCellColour.b);
         for (int k = 0; k < 4 * 5 * 4; ++k) {  // the digit's lit pixels, as 2x2 cells
-            SDL_Rect square = {static_cast<Sint16>(32 + 2 * k % 64), static_cast<Sint16>(56 + 2 * (k / 32)), 2, 2};
+            SDL_Rect square = {static_cast<Sint16>(pictureLeft + 2 * k % 64),
+                               static_cast<Sint16>(pictureTop + 2 * (k / 32)), 2, 2};
             SDL_FillRect(screen, &square, white);
         }
         SDL_Flip(screen);

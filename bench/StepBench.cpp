@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "BenchRoms.h"
+#include "app/Startup.h"
 #include "machine/Cpu.h"
 #include "machine/Memory.h"
 
@@ -17,22 +18,23 @@ constexpr int stepsPerIteration = 4096;
 // Just what computeRom needs, with the same effects as the machine: the
 // closing PC advance, the timer count-down and addresses wrapped to 4 KiB.
 struct BareMachine {
-    std::uint8_t memory[4096] = {};
+    static constexpr std::uint32_t addressMask = memorySizeBytes - 1;
+    std::uint8_t memory[memorySizeBytes] = {};
     std::uint8_t v[16] = {};
-    std::uint32_t stack[1024] = {};
+    std::uint32_t stack[callStackLimit] = {};
     unsigned stackDepth = 0;
     std::uint32_t i = 0;
-    std::uint32_t pc = 0x200;
+    std::uint32_t pc = programStart;
     std::uint8_t dt = 0;
     std::uint8_t st = 0;
 
     explicit BareMachine(const std::vector<std::uint8_t>& rom) {
-        for (std::size_t k = 0; k < rom.size(); ++k) memory[0x200 + k] = rom[k];
+        for (std::size_t k = 0; k < rom.size(); ++k) memory[programStart + k] = rom[k];
     }
 };
 
 __attribute__((noinline)) void bareStep(BareMachine& m) {
-    const unsigned op = m.memory[m.pc & 0xFFF] << 8 | m.memory[(m.pc + 1) & 0xFFF];
+    const unsigned op = m.memory[m.pc & m.addressMask] << 8 | m.memory[(m.pc + 1) & m.addressMask];
     const unsigned x = (op >> 8) & 0xF, y = (op >> 4) & 0xF, kk = op & 0xFF;
     switch (op >> 12) {
     case 0x0:
@@ -40,7 +42,7 @@ __attribute__((noinline)) void bareStep(BareMachine& m) {
         break;
     case 0x1: m.pc = (op & 0xFFF) - 2; break;
     case 0x2:
-        if (m.stackDepth < 1024) {
+        if (m.stackDepth < callStackLimit) {
             m.stack[m.stackDepth++] = m.pc;
             m.pc = (op & 0xFFF) - 2;
         }
@@ -59,12 +61,12 @@ __attribute__((noinline)) void bareStep(BareMachine& m) {
     case 0xF:
         if (kk == 0x15) m.dt = m.v[x];
         if (kk == 0x33) {
-            m.memory[m.i & 0xFFF] = m.v[x] / 100;
-            m.memory[(m.i + 1) & 0xFFF] = m.v[x] / 10 % 10;
-            m.memory[(m.i + 2) & 0xFFF] = m.v[x] % 10;
+            m.memory[m.i & m.addressMask] = m.v[x] / 100;
+            m.memory[(m.i + 1) & m.addressMask] = m.v[x] / 10 % 10;
+            m.memory[(m.i + 2) & m.addressMask] = m.v[x] % 10;
         }
-        if (kk == 0x55) for (unsigned k = 0; k <= x; ++k) m.memory[(m.i + k) & 0xFFF] = m.v[k];
-        if (kk == 0x65) for (unsigned k = 0; k <= x; ++k) m.v[k] = m.memory[(m.i + k) & 0xFFF];
+        if (kk == 0x55) for (unsigned k = 0; k <= x; ++k) m.memory[(m.i + k) & m.addressMask] = m.v[k];
+        if (kk == 0x65) for (unsigned k = 0; k <= x; ++k) m.v[k] = m.memory[(m.i + k) & m.addressMask];
         break;
     default: break;
     }
@@ -73,11 +75,12 @@ __attribute__((noinline)) void bareStep(BareMachine& m) {
     if (m.st != 0) --m.st;
 }
 
+// Started as the program starts its machine, without a window or a key map.
 struct MachineUnderTest {
-    Memory memory{0x1000};
+    Memory memory{memorySizeBytes};
     Cpu cpu;
     explicit MachineUnderTest(const std::vector<std::uint8_t>& rom) {
-        cpu.attachMemory(&memory);
+        startMachine(memory, cpu, {});
         for (std::size_t k = 0; k < rom.size(); ++k) memory.write(programStart + static_cast<std::uint32_t>(k), rom[k]);
     }
 };

@@ -1,21 +1,23 @@
-// Runs any byte string as a ROM: loaded the way the program loads a file
-// (copyRom, so an image longer than 3584 bytes is cut as it would be), then
+// Runs any byte string as a ROM: the machine is started as the program starts
+// it (startMachine, so an image longer than 3584 bytes is cut as it would be), then
 // stepped with rendering on a real Display under SDL's dummy video driver,
 // while key presses and releases taken from the input's last bytes arrive
-// between steps. The run is deterministic: the random generator is seeded
+// between steps. The run is deterministic: start-up seeds the random generator
 // with a constant after reset.
 //
 // After the run the machine must still be inside its limits: every cell 0 or
 // 1, the call stack no deeper than its limit, the held key a mapped value.
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 #include "FuzzSupport.h"
-#include "app/RomLoader.h"
+#include "app/Startup.h"
 #include "machine/Cpu.h"
 #include "machine/Memory.h"
 #include "video/Display.h"
+#include "video/WindowLayout.h"
 
 namespace {
 
@@ -45,12 +47,16 @@ int inputCodeFor(std::uint8_t code) {
     return -1;                                      // a release
 }
 
-void loadRom(const std::uint8_t* data, std::size_t size, Memory& memory) {
-    if (size == 0) return;  // an empty file loads nothing
+// Buttons 0-15 give keys 0-F; 16 and 17 give values no key has.
+constexpr std::array<std::uint8_t, inputCodeCount> fuzzKeyMap = {
+    0x0, 0x1, 0x2, 0x3, 0x4, 0x5, 0x6, 0x7, 0x8, 0x9, 0xA, 0xB, 0xC, 0xD, 0xE, 0xF, 0x10, NoKey};
+
+// The bytes as an open ROM file; null for no bytes, which is an empty file.
+std::FILE* openImage(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return nullptr;
     std::FILE* rom = ::fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
     if (rom == nullptr) std::abort();
-    copyRom(rom, memory);
-    std::fclose(rom);
+    return rom;
 }
 
 void checkLimits(const Cpu& cpu) {
@@ -69,23 +75,21 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     silenceDiagnostics();
-    display = new Display(frameWidth, frameHeight, 2);
+    display = new Display(frameWidth, frameHeight, windowCellScale);
     if (!display->isOpen()) std::abort();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Memory memory(0x1000);
+    Memory memory(memorySizeBytes);
     Cpu cpu;
-    cpu.attachMemory(&memory);
-    cpu.attachDisplay(display);
-    cpu.reset();
-    std::srand(1);
-    loadRom(data, size, memory);
-
-    // Buttons 0-15 give keys 0-F; 16 and 17 give values no key has.
-    for (int code = 0; code < 16; ++code) cpu.keyMap[code] = static_cast<std::uint8_t>(code);
-    cpu.keyMap[16] = 0x10;
+    StartupParts parts;
+    parts.display = display;
+    parts.romImage = openImage(data, size);
+    parts.keyMap = fuzzKeyMap;
+    parts.randomSeed = 1;
+    startMachine(memory, cpu, parts);
+    if (parts.romImage != nullptr) std::fclose(parts.romImage);
 
     // Pair k is the gap byte data[size - 1 - 2k] and the code byte before it.
     const std::size_t pairs = (size < scheduleBytes ? size : scheduleBytes) / 2;

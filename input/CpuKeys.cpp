@@ -1,8 +1,7 @@
 // The one key the machine sees as held. Keyboard key symbols and joystick
 // button numbers share the 18-entry key map; a release of anything (-1)
 // leaves no key held, and the latest press replaces whatever was held.
-#include <fstream>
-#include <iostream>
+#include <cstdio>
 
 #include "input/KeyMappingFile.h"
 #include "machine/Cpu.h"
@@ -18,30 +17,10 @@ void Cpu::setKey(const int& inputCode) {
 }
 
 void Cpu::loadKeyMapping(std::string romPath) {
-    romPath = keyMappingPathFor(romPath);
-    if (!isReadableKeyMappingFile(romPath)) return;
-    std::ifstream file(romPath, std::ios::binary);
-    if (!file.is_open()) return;
-
-    std::string line;
-    long lineNumber = 0;
-    std::size_t bytesLeft = keyMappingFileLimitBytes;
-    // Testing before each read applies a last line without LF, and turns the
-    // final LF of a file into one empty, ignored read.
-    while (file.good()) {
-        const LineEnd end = readKeyMappingLine(file, line, bytesLeft);
-        ++lineNumber;
-        if (end == LineEnd::Cut) {
-            std::cerr << romPath << ": only the first " << keyMappingFileLimitBytes << " bytes were read" << std::endl;
-            break;
-        }
-        const std::optional<KeyAssignment> assignment = parseKeyMappingLine(line);
-        if (!assignment) continue;
-        if (assignment->inputCode < 0 || assignment->inputCode >= inputCodeCount) {
-            std::cerr << romPath << ", line " << lineNumber << ": input code " << assignment->inputCode
-                      << " is outside 0-17, line skipped" << std::endl;
-            continue;
-        }
-        keyMap[assignment->inputCode] = static_cast<std::uint8_t>(assignment->keyValue);
-    }
+    const KeyMappingChoice mapping = chooseKeyMappingFile(romPath);
+    if (!mapping.readable) return;
+    std::FILE* file = std::fopen(mapping.path.c_str(), "rb");
+    if (file == nullptr) return;
+    applyKeyMappingLines(file, mapping.path, keyMap);
+    std::fclose(file);
 }

@@ -23,10 +23,14 @@
 // The low 8 bits of the value are stored: 255 and -1 leave the code unmapped,
 // 256 stores 0. Lines apply in file order, so a later line for a code wins; a
 // last line without LF still counts. A code outside 0-17 is skipped with one
-// line on standard error: "<file>, line N: input code C is outside 0-17, line skipped".
+// line on standard error: "<file>, line N: input code C is outside 0-17, line
+// skipped"; after the first 10 of them, one last line counts the rest:
+// "<file>: K more lines with input codes outside 0-17 skipped".
 // Lines may be of any length and hold any bytes; a NUL ends a number. Reading
 // stops after the first 4 MiB, with "<file>: only the first 4194304 bytes were
-// read"; a line cut there is not applied.
+// read"; a line cut there is not applied. A read that fails ends the file like
+// its end, with "<file>: <the system's reason>; the rest of the file was not
+// read": the lines before it stay applied, the line it cut is not.
 //
 // A file for a handheld with fire buttons on 0 and 1 and the d-pad on 2-5:
 //   # fire, then up down left right
@@ -40,9 +44,12 @@
 #pragma once
 
 #include <cstddef>
-#include <istream>
+#include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
+
+#include "machine/Cpu.h"
 
 // The file read when nothing is named like the ROM path's stem.
 constexpr const char* fallbackKeyMappingPath = "keymapping";
@@ -52,6 +59,10 @@ constexpr const char* fallbackKeyMappingPath = "keymapping";
 // one endless line.
 constexpr std::size_t keyMappingFileLimitBytes = 4u << 20;  // 4 MiB
 
+// Lines skipped for their input code that are named one by one; the rest are
+// only counted.
+constexpr long keyMappingWarningLimit = 10;
+
 struct KeyAssignment {
     long inputCode;   // as read; the caller keeps it inside the key map
     long keyValue;    // as read; only its low 8 bits are stored
@@ -60,19 +71,17 @@ struct KeyAssignment {
 // The assignment a line makes, or nothing for a short or comment line.
 std::optional<KeyAssignment> parseKeyMappingLine(const std::string& line);
 
-// The path of the key mapping file for a ROM path.
-std::string keyMappingPathFor(const std::string& romPath);
-
-// Only regular files are read: a FIFO or a device named by the stem would
-// block start-up or never end, and a directory holds no lines.
-bool isReadableKeyMappingFile(const std::string& path);
-
-enum class LineEnd {
-    Line,  // a line (possibly empty) up to LF or the end of the file
-    Cut,   // bytesLeft ran out with more of the file still to come
+struct KeyMappingChoice {
+    std::string path;  // the key mapping file chosen for the ROM path
+    // Only a regular file is read: a FIFO or a device named by the stem
+    // would block start-up or never end, and a directory holds no lines.
+    bool readable;
 };
 
-// Reads the next line up to LF, which is consumed and dropped, as
-// std::getline does, and sets eofbit at the end of the file. Consumes at most
-// bytesLeft bytes, lowering it by what it consumed.
-LineEnd readKeyMappingLine(std::istream& in, std::string& line, std::size_t& bytesLeft);
+// Chooses the key mapping file for a ROM path and tells whether it is read,
+// both from one status query of each name it looks at.
+KeyMappingChoice chooseKeyMappingFile(const std::string& romPath);
+
+// Applies the file's lines to the key map in file order, up to the end of the
+// file, the 4 MiB limit or a failed read; the warnings name the file by path.
+void applyKeyMappingLines(std::FILE* file, const std::string& path, std::uint8_t (&keyMap)[inputCodeCount]);

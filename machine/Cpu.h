@@ -72,6 +72,7 @@ private:
     void loadRegisters(unsigned x);
     void saveFlags(unsigned x);
     void restoreFlags(unsigned x);
+    void jumpTo(std::uint32_t target);
     void skipIf(bool condition);
 
     // CpuScreen.cpp

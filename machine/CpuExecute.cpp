@@ -1,6 +1,6 @@
 // The interpreter: one instruction per step. Every instruction ends the same
 // way, whatever it did: PC moves on by 2 and each running timer drops by one.
-// Jumps therefore store their target minus 2, and a skip adds 2 of its own.
+// Jumps therefore go through jumpTo, and a skip adds 2 of its own.
 //
 // The decoding handlers are compiled into step itself (always_inline): step
 // runs once per instruction, and a call per handler cost a fifth of its time.
@@ -39,7 +39,9 @@ namespace {
 
 }  // namespace
 
-void Cpu::step() {
+// Starts on a cache line of its own: with the start wherever the linker
+// happened to put it, the step figure moved by 5 % with unrelated changes.
+[[gnu::aligned(64)]] void Cpu::step() {
     const std::uint32_t address = PC.get();
     const unsigned opcode = static_cast<unsigned>(memory->read(address)) << 8 | memory->read(address + 1);
     execute(opcode);
@@ -60,7 +62,7 @@ void Cpu::step() {
 
     switch (opcode >> 12) {
     case 0x0: systemGroup(opcode); break;
-    case 0x1: PC.set(static_cast<std::int64_t>(nnn) - 2); break;
+    case 0x1: jumpTo(nnn); break;
     case 0x2: callSubroutine(nnn); break;
     case 0x3: skipIf(V[x].get() == kk); break;
     case 0x4: skipIf(V[x].get() != kk); break;
@@ -70,7 +72,7 @@ void Cpu::step() {
     case 0x8: arithmetic(x, y, n, opcode); break;
     case 0x9: skipIf(V[x].get() != V[y].get()); break;  // low nibble not examined
     case 0xA: I.set(nnn); break;
-    case 0xB: PC.set(static_cast<std::int64_t>(nnn) + V[0].get() - 2); break;  // may pass 0xFFF
+    case 0xB: jumpTo(nnn + V[0].get()); break;  // may pass 0xFFF
     case 0xC: V[x].set((std::rand() % 256) & kk); break;  // draws even when kk is 0
     case 0xD: drawSprite(x, y, n); break;
     case 0xE: keyGroup(x, kk, opcode); break;
@@ -107,7 +109,7 @@ void Cpu::step() {
         return;
     }
     callStack.push(PC.get());
-    PC.set(static_cast<std::int64_t>(nnn) - 2);
+    jumpTo(nnn);
 }
 
 // A return with nothing to return to is reported and otherwise acts as a
@@ -195,6 +197,14 @@ void Cpu::step() {
 [[gnu::always_inline]] inline void Cpu::restoreFlags(unsigned x) {
     const unsigned last = x < 8 ? x : 7;
     for (unsigned i = 0; i <= last; ++i) V[i].set(flagRegisters[i].get());
+}
+
+// Jumps, calls and Bnnn land on their target through the step's closing
+// advance of 2, so PC is set 2 short of it (target 0 gives 0xFFFFFFFE, and
+// the advance wraps it back to 0). PC is not cut to the 12-bit address space:
+// Bnnn may reach up to 0x10FE, and Memory wraps every address on access.
+[[gnu::always_inline]] inline void Cpu::jumpTo(std::uint32_t target) {
+    PC.set(static_cast<std::int64_t>(target) - 2);
 }
 
 [[gnu::always_inline]] inline void Cpu::skipIf(bool condition) {

@@ -6,6 +6,7 @@
 
 #include "machine/Cpu.h"
 #include "machine/Memory.h"
+#include "video/CellColours.h"
 #include "video/Display.h"
 
 namespace {
@@ -81,7 +82,8 @@ void Cpu::render() {
         std::memcpy(&cells, frameBuffer + first, sizeof cells);
         if (cells == 0) continue;
         for (int cell = first; cell < first + cellsPerTest; ++cell) {
-            if (frameBuffer[cell] == 1) display->drawPixel(cell % frameWidth, cell / frameWidth, 255, 255, 255);
+            if (frameBuffer[cell] != 1) continue;
+            display->drawPixel(cell % frameWidth, cell / frameWidth, litCellColour.r, litCellColour.g, litCellColour.b);
         }
     }
     display->present();

@@ -1,4 +1,4 @@
-// The machine's address space. The interpreter makes one of 4096 bytes:
+// The machine's address space. The interpreter makes one of 4096 bytes (memorySizeBytes):
 //   0x000-0x04F  small font (16 glyphs x 5 bytes)
 //   0x050-0x0EF  big font   (16 glyphs x 10 bytes)
 //   0x0F0-0x1FF  zero
@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+constexpr std::size_t memorySizeBytes = 0x1000;  // 4 KiB, as on the original machines
 
 class Memory {
 public:

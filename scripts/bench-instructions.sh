@@ -4,15 +4,14 @@
 # per Cpu::step and per Cpu::render beside the bare references. The counts
 # do not depend on how busy the machine is, so they check the ratios of
 # scripts/bench.sh when its timings are noisy.
-set -euo pipefail
-cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh profile
+source "$(dirname "$0")/lib.sh"
+need_packages profile
 bash scripts/build.sh -DVELMORA_BENCHMARKS=ON >/dev/null
 out=$(mktemp /tmp/velmora-callgrind-XXXXXX)
-trap 'rm -f "$out"' EXIT
+remove_on_exit "$out"
 
 count() {  # benchmark filter; prints "caller callee Ir-per-call" lines
-  valgrind --tool=callgrind --callgrind-out-file="$out" build/bench/velmora_bench \
+  valgrind --tool=callgrind --callgrind-out-file="$out" "$velmora_build/bench/velmora_bench" \
     --benchmark_filter="$1" --benchmark_min_time=0.001 >/dev/null 2>&1
   callgrind_annotate --tree=caller --inclusive=yes "$out" 2>/dev/null
 }

@@ -3,13 +3,12 @@
 # beside its bare reference from the same run, with their ratio.
 #   scripts/bench.sh [extra benchmark options, e.g. --benchmark_filter=render]
 # Each benchmark runs 5 times in random order; the medians are compared.
-set -euo pipefail
-cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh test
+source "$(dirname "$0")/lib.sh"
+need_packages test
 bash scripts/build.sh -DVELMORA_BENCHMARKS=ON >/dev/null
 json=$(mktemp /tmp/velmora-bench-XXXXXX.json)
-trap 'rm -f "$json"' EXIT
-build/bench/velmora_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+remove_on_exit "$json"
+"$velmora_build/bench/velmora_bench" --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
   --benchmark_report_aggregates_only=true --benchmark_out="$json" --benchmark_out_format=json "$@" >/dev/null
 python3 - "$json" <<'PY'
 import json, sys

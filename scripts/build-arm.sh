@@ -11,8 +11,7 @@
 # kept, so a second run only builds.
 #
 #   build-arm.sh [armhf|armel] [extra cmake arguments]
-set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "$0")/lib.sh"
 root=$PWD
 
 architecture=armhf
@@ -20,17 +19,16 @@ case "${1:-}" in
   armhf|armel) architecture=$1; shift ;;
 esac
 if [ "$architecture" = armhf ]; then
-  triplet=arm-linux-gnueabihf; build=$root/build-arm
+  triplet=arm-linux-gnueabihf
 else
-  triplet=arm-linux-gnueabi; build=$root/build-armel
+  triplet=arm-linux-gnueabi
 fi
+build=$root/$(arm_build_folder "$architecture")
 apt_state=$build/apt
 debs=$build/debs
 sysroot=$build/sysroot
 
-for tool in "$triplet-g++" qemu-arm-static apt-get dpkg cmake pkg-config; do
-  command -v "$tool" >/dev/null || { echo "build-arm.sh: $tool is missing (scripts/install-deps.sh test installs it)" >&2; exit 1; }
-done
+require_commands test "$triplet-g++" qemu-arm-static apt-get dpkg cmake pkg-config
 
 # A private apt: its own lists, cache and status, reading the machine's own
 # package sources for $architecture only.
@@ -96,8 +94,7 @@ for library in /usr/"$triplet"/lib/ld-linux*.so.* /usr/"$triplet"/lib/*.so.[0-9]
   ln -sfn "$library" "$sysroot/lib/$(basename "$library")"
 done
 
-jobs=$(nproc); [ "$jobs" -gt 8 ] && jobs=8
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/arm-linux-gnueabihf.cmake" \
   -DVELMORA_ARM_TRIPLET="$triplet" -DVELMORA_ARM_SYSROOT="$sysroot" "$@" >/dev/null
-cmake --build "$build" -j"$jobs"
+cmake --build "$build" -j"$velmora_jobs"

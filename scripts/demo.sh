@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Velmora and runs it on the demo ROM.
-set -euo pipefail
-cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh run
+source "$(dirname "$0")/lib.sh"
+need_packages run
 bash scripts/build.sh -DVELMORA_TESTS=OFF
-exec build/velmora roms/demo.ch8
+exec "$velmora_build/velmora" roms/demo.ch8

@@ -1,4 +1,4 @@
-# The emulated handheld, as shell functions to source: a Debian armhf root
+# The emulated handheld, as shell functions to source after scripts/lib.sh: a Debian armhf root
 # with SDL 1.2, an armmp kernel with the few modules it needs, and the device
 # tree of the board, cached under build/handheld/; an initramfs made of that
 # root plus per-run layers; and a QEMU session driven over its serial port.
@@ -10,7 +10,8 @@
 #   handheld_layer STAGING LAYER      # a cpio of the folder STAGING
 #   handheld_initrd OUT LAYER...      # the base's root followed by layers
 #   handheld_session OPTIONS...       # boots and talks to the guest (handheld-session.py)
-#   handheld_cleanup                  # from the caller's EXIT trap
+#
+# Whatever it mounts or registers is undone when the script ends (on_exit).
 #
 # The guest's PID 1 is tests/handheld/init: it mounts the kernel's file
 # systems, loads the modules named in /handheld/modules, waits for
@@ -30,29 +31,20 @@
 # run, which is cheap when nothing changed). Nothing built from the commit
 # is cached.
 
+declare -F on_exit >/dev/null || { echo "handheld-guest.sh: source scripts/lib.sh first" >&2; return 1; }
 handheld_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-handheld_cache=$handheld_root/build/handheld
+handheld_cache=$handheld_root/$velmora_build/handheld
 handheld_machine=${VELMORA_HANDHELD_MACHINE:-vexpress}
 handheld_packages=libsdl1.2debian,kmod,busybox
 # Modules each board needs; their dependencies come along (modprobe --show-depends).
 handheld_modules_vexpress=(uinput joydev)
 handheld_modules_virt=(uinput joydev virtio_mmio virtio_gpu)
-handheld_undo=()     # commands handheld_cleanup runs, last first
-handheld_binfmt_undo=()
+handheld_binfmt_undo=()  # how to undo what handheld_binfmt_on did, last first
 
 case "$handheld_machine" in
   vexpress|virt) ;;
   *) echo "handheld: VELMORA_HANDHELD_MACHINE is '$handheld_machine', not vexpress or virt" >&2; return 1 ;;
 esac
-
-handheld_cleanup() {
-  handheld_binfmt_off
-  local i
-  for ((i = ${#handheld_undo[@]} - 1; i >= 0; i--)); do
-    eval "${handheld_undo[i]}" || true
-  done
-  handheld_undo=()
-}
 
 # The machine's own package sources, as mmdebstrap and apt take them.
 handheld_sources() {
@@ -116,6 +108,7 @@ handheld_binfmt_off() {
   done
   handheld_binfmt_undo=()
 }
+on_exit handheld_binfmt_off  # a failure or a signal while mmdebstrap runs
 
 # The board's device tree with a 320x240 panel on the CLCD that QEMU shows:
 # the stock tree routes it to a DVI bridge, where the framebuffer driver

@@ -4,7 +4,7 @@
 #   install-deps.sh test   that, and everything the tests need
 #   install-deps.sh screenshot   that, and what scripts/screenshot.sh needs
 #   install-deps.sh profile      the test set, and the profilers docs/PERFORMANCE.md uses
-set -euo pipefail
+source "$(dirname "$0")/lib.sh"
 
 run_packages=(g++ make cmake pkg-config libsdl1.2-dev)
 screenshot_packages=(xvfb xdotool imagemagick)

@@ -8,22 +8,22 @@
 #   - both hold the manual page, the copyright file and the changelog;
 #   - the armhf package holds an ARM program at /usr/bin/velmora;
 #   - the native package installs with apt (which brings SDL 1.2), its program
-#     answers --help, --version and a missing ROM ("bad file"), and it is
-#     removed again. That round trip needs root and is skipped where velmora
-#     is already installed, so an installed copy is never replaced.
+#     answers --help, --version and a missing ROM ("bad file" and the reason),
+#     and it is removed again. That round trip needs root and is skipped where
+#     velmora is already installed, so an installed copy is never replaced.
 # The packages end up in build/packages/ as
 # velmora_<version>_<architecture>.deb.
-set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "$0")/lib.sh"
 root=$PWD
-out=$root/build/packages
+out=$root/$velmora_build/packages
 
-bash scripts/install-deps.sh test
+need_packages test
 bash scripts/build.sh
 bash scripts/build-arm.sh >/dev/null
 mkdir -p "$out"
-(cd build && cpack -G DEB -B "$out/native" >/dev/null)
-(cd build-arm && cpack -G DEB -B "$out/armhf" >/dev/null)
+(cd "$velmora_build" && cpack -G DEB -B "$out/native" >/dev/null)
+arm_build=$(arm_build_folder armhf)
+(cd "$arm_build" && cpack -G DEB -B "$out/armhf" >/dev/null)
 native_deb=$(ls "$out"/native/velmora_*.deb)
 arm_deb=$(ls "$out"/armhf/velmora_*_armhf.deb)
 cp "$native_deb" "$arm_deb" "$out/"
@@ -47,7 +47,7 @@ done
 rebuild_and_compare() {  # package, folder, extra cmake arguments
   local deb=$1 folder=$2; shift 2
   cmake -S . -B "$folder" -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF "$@" >/dev/null
-  cmake --build "$folder" -j"$(nproc)" >/dev/null
+  cmake --build "$folder" -j"$velmora_jobs" >/dev/null
   (cd "$folder" && cpack -G DEB -B "$root/$folder/packages" >/dev/null)
   cmp "$deb" "$folder/packages/$(basename "$deb")" \
     || fail "two builds of one commit made different packages: $deb and $folder/packages/"
@@ -56,13 +56,13 @@ rebuild_and_compare() {  # package, folder, extra cmake arguments
 rm -rf build-repro
 rebuild_and_compare "$native_deb" build-repro/native
 rebuild_and_compare "$arm_deb" build-repro/armhf -DCMAKE_TOOLCHAIN_FILE="$root/cmake/arm-linux-gnueabihf.cmake" \
-  -DVELMORA_ARM_SYSROOT="$root/build-arm/sysroot"
+  -DVELMORA_ARM_SYSROOT="$root/$arm_build/sysroot"
 
 # The handheld's package: an ARM program in the right place.
 dpkg-deb -c "$arm_deb" | grep -q ' \./usr/bin/velmora$' || fail "$arm_deb has no /usr/bin/velmora"
 [ "$(dpkg-deb -f "$arm_deb" Architecture)" = armhf ] || fail "$arm_deb is not armhf"
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+remove_on_exit "$scratch"
 dpkg-deb -x "$arm_deb" "$scratch"
 file -b "$scratch/usr/bin/velmora" | grep -q 'ELF 32-bit LSB .*ARM' \
   || fail "$arm_deb: /usr/bin/velmora is $(file -b "$scratch/usr/bin/velmora")"
@@ -75,10 +75,12 @@ elif dpkg-query -W -f='${Status}' velmora 2>/dev/null | grep -q 'install ok inst
 else
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
     -o DPkg::Lock::Timeout=300 "$native_deb" >/dev/null
-  trap 'dpkg -r velmora >/dev/null; rm -rf "$scratch"' EXIT
+  installed=yes
+  on_exit '[ -z "$installed" ] || dpkg -r velmora >/dev/null'
   [ -x /usr/bin/velmora ] || fail "installed package has no /usr/bin/velmora"
   answer=$(cd "$scratch" && SDL_VIDEODRIVER=dummy /usr/bin/velmora missing.ch8 2>&1 || true)
-  [ "$answer" = "bad file" ] || fail "installed velmora answered '$answer' to a missing ROM"
+  [ "$answer" = "bad file"$'\n'"missing.ch8: No such file or directory" ] \
+    || fail "installed velmora answered '$answer' to a missing ROM"
   usage=$(/usr/bin/velmora --help) || fail "installed velmora --help did not exit with 0"
   grep -q '^Usage: velmora' <<<"$usage" || fail "installed velmora --help printed no usage: $usage"
   version=$(/usr/bin/velmora --version) || fail "installed velmora --version did not exit with 0"
@@ -88,7 +90,7 @@ else
     [ ! -e "roms/$rom" ] || [ -e "/usr/share/velmora/$rom" ] || fail "/usr/share/velmora/$rom was not installed"
   done
   dpkg -r velmora >/dev/null
-  trap 'rm -rf "$scratch"' EXIT
+  installed=
   ! dpkg-query -W -f='${Status}' velmora 2>/dev/null | grep -q 'install ok installed' || fail "velmora was not removed"
   echo "package.sh: $(basename "$native_deb") installs, answers --help and --version, starts and is removed"
 fi

@@ -2,27 +2,14 @@
 # Runs the demo ROM under a private Xvfb server for a few seconds, holds the
 # Return key (key D in roms/demo) and writes the window, 320x240, to
 # docs/demo.png.
-set -euo pipefail
-cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh screenshot
+source "$(dirname "$0")/lib.sh"
+need_packages screenshot
 bash scripts/build.sh -DVELMORA_TESTS=OFF
 
-work=$(mktemp -d)
-cleanup() {
-  [ -n "${velmora:-}" ] && kill -KILL "$velmora" 2>/dev/null || true
-  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# Xvfb picks a free display itself and writes its number to fd 3.
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/display")"
-
-build/velmora roms/demo.ch8 &
+start_xvfb 24
+"$velmora_build/velmora" roms/demo.ch8 &
 velmora=$!
+on_exit '[ -n "$velmora" ] && kill -KILL "$velmora" 2>/dev/null'
 window=$(timeout 10 xdotool search --sync --name '^Velmora')
 sleep 5          # the intro takes about three seconds; then the dashboard runs
 xdotool keydown --window "$window" Return 2>/dev/null

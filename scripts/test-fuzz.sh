@@ -5,21 +5,20 @@
 #   VELMORA_FUZZ_JOBS      parallel fuzzing processes per harness (default 1)
 # Any crash, sanitizer report, leak or per-input timeout fails the stage; the
 # input that caused it is left in build-fuzz/artifacts/.
-set -euo pipefail
-cd "$(dirname "$0")/.."
-buildJobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
+source "$(dirname "$0")/lib.sh"
+require_commands test clang++ python3
 seconds="${VELMORA_FUZZ_SECONDS:-60}"
 jobs="${VELMORA_FUZZ_JOBS:-1}"
 
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELMORA_TESTS=OFF -DVELMORA_FUZZ=ON >/dev/null
-cmake --build build-fuzz -j"$buildJobs" --target RomFuzzer KeyMappingFuzzer
+cmake --build build-fuzz -j"$velmora_jobs" --target RomFuzzer KeyMappingFuzzer
 
 # Seed ROMs are annotated hex: the digits before each '#' are the bytes.
 corpus=build-fuzz/corpus
 mkdir -p "$corpus/rom" "$corpus/keymap" build-fuzz/artifacts
 for source in fuzz/seeds/roms/*.hex; do
-  python3 tools/hexrom.py "$source" "$corpus/rom/$(basename "$source" .hex).ch8"
+  hex_to_rom "$source" "$corpus/rom/$(basename "$source" .hex).ch8"
 done
 # An image longer than memory: the sprite seed over and over, 4000 bytes.
 python3 -c 'import sys; d = open(sys.argv[1], "rb").read(); open(sys.argv[2], "wb").write((d * 4000)[:4000])' \

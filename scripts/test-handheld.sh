@@ -13,31 +13,20 @@
 # Needs build/packages/velmora_<version>_armhf.deb (scripts/package.sh).
 # The root and kernel are cached in build/handheld/; the run's own files
 # (the package, the test tools, the ROMs) are built every time.
-set -euo pipefail
-cd "$(dirname "$0")/.."
-root=$PWD
+source "$(dirname "$0")/lib.sh"
 screenshot=0
 [ "${1:-}" = --screenshot ] && screenshot=1
 
-for tool in qemu-system-arm mmdebstrap cpio depmod modprobe dtc arm-linux-gnueabihf-gcc python3; do
-  command -v "$tool" >/dev/null || { echo "test-handheld.sh: $tool is missing (scripts/install-deps.sh test installs it)" >&2; exit 1; }
-done
-deb=$(ls build/packages/velmora_*_armhf.deb 2>/dev/null | head -n 1)
-[ -n "$deb" ] || { echo "test-handheld.sh: no build/packages/velmora_*_armhf.deb (run scripts/package.sh)" >&2; exit 1; }
-
-. scripts/handheld-guest.sh
-run=$(mktemp -d /tmp/velmora-handheld-XXXXXX)
+# Whatever stops the run before the guest boots, the summary line still ends it.
 booted=0
-finish() {
-  local status=$?
-  handheld_cleanup
-  rm -rf "$run"
-  if [ "$status" -ne 0 ] && [ "$booted" = 0 ]; then
-    echo "FAIL guest: not booted, the root, kernel or per-run layer could not be made (see above)"
-    echo "0 passed, 1 failed"
-  fi
-}
-trap finish EXIT
+on_exit '[ "$booted" = 1 ] || { echo "FAIL guest: not booted (see above)"; echo "0 passed, 1 failed"; }'
+require_commands test qemu-system-arm mmdebstrap cpio depmod modprobe dtc flock arm-linux-gnueabihf-gcc python3
+deb=$(ls "$velmora_build"/packages/velmora_*_armhf.deb 2>/dev/null | head -n 1)
+[ -n "$deb" ] || { echo "test-handheld.sh: no $velmora_build/packages/velmora_*_armhf.deb (scripts/package.sh makes it)" >&2; exit 1; }
+
+source scripts/handheld-guest.sh
+run=$(mktemp -d /tmp/velmora-handheld-XXXXXX)
+remove_on_exit "$run"
 start=$(date +%s)
 handheld_prepare
 
@@ -51,7 +40,7 @@ for tool in handheld-input console-state; do
   handheld_cross_cc "$stage/usr/local/bin/$tool" "tests/handheld/$tool.c"
 done
 for source in tests/handheld/roms/*.hex; do
-  python3 tools/hexrom.py "$source" "$stage/handheld/roms/$(basename "$source" .hex).ch8"
+  hex_to_rom "$source" "$stage/handheld/roms/$(basename "$source" .hex).ch8"
 done
 cp tests/handheld/roms/held-key "$stage/handheld/roms/"
 handheld_layer "$stage" "$run/layer.cpio"
@@ -61,9 +50,9 @@ echo "handheld: booting $handheld_machine ($(($(date +%s) - start)) s so far)"
 status=0
 booted=1
 handheld_session --initrd "$run/initrd" --out "$run/session" --judge tests/handheld/screens.py \
-  --timeout 360 --idle 90 --keep-failures build/handheld/last-failure --summary || status=$?
+  --timeout 360 --idle 90 --keep-failures "$handheld_cache/last-failure" --summary || status=$?
 if [ -f "$run/session/handheld.png" ]; then
-  cp "$run/session/handheld.png" build/handheld/handheld.png
+  cp "$run/session/handheld.png" "$handheld_cache/handheld.png"
   [ "$screenshot" = 0 ] || cp "$run/session/handheld.png" docs/handheld.png
 fi
 exit "$status"

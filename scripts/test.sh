@@ -4,13 +4,12 @@
 # packages, runs the armhf package on an emulated handheld, runs the sanitizer
 # build's tests and a short fuzzing run, and last cross-builds the handheld's
 # ARM program and runs its unit tests under qemu.
-set -euo pipefail
-cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh test
+source "$(dirname "$0")/lib.sh"
+need_packages test
 bash scripts/build.sh -DVELMORA_TESTS=ON -DVELMORA_BENCHMARKS=ON
-(cd build && ctest --output-on-failure -j"$(nproc)")
+run_tests "$velmora_build" unit program window
 # The benchmarks once, as briefly as they go: they must keep building and running.
-if ! bench_output=$(build/bench/velmora_bench --benchmark_min_time=0.001 2>&1); then
+if ! bench_output=$("$velmora_build/bench/velmora_bench" --benchmark_min_time=0.001 2>&1); then
   echo "$bench_output" >&2
   exit 1
 fi

@@ -40,6 +40,7 @@ TEST_F(EventDispatchTest, PressesReachTheMachineWithTheirCode) {
     };
     const Case cases[] = {
         {"key symbol 4", SDL_KEYDOWN, 4, 0x24},
+        {"a key SDL has no symbol for is no input code 0", SDL_KEYDOWN, SDLK_UNKNOWN, NoKey},
         {"key symbol 11 is no quit", SDL_KEYDOWN, 11, 0x2B},
         {"key 'a' is outside the map", SDL_KEYDOWN, SDLK_a, NoKey},
         {"button 0", SDL_JOYBUTTONDOWN, 0, 0x20},

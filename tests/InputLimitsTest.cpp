@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "TestSupport.h"
@@ -43,7 +44,9 @@ TEST(InputLimits, ReadingStopsAtTheFileLimit) {
 TEST(InputLimits, ADirectoryIsNoRom) {
     ScratchFolder folder;
     folder.write("roms.ch8/inside", "x");
+    errno = 0;
     EXPECT_EQ(openRom(folder.file("roms.ch8")), nullptr);
+    EXPECT_EQ(errno, EISDIR);  // the reason the driver reports
     std::FILE* rom = openRom(folder.write("real.ch8", "\x12\x00"));
     ASSERT_NE(rom, nullptr);
     std::fclose(rom);
@@ -65,6 +68,7 @@ TEST(InputLimits, APipeThatGoesQuietEndsTheRom) {
     ::close(writer);
     EXPECT_EQ(load.bytesLoaded, 3u);
     EXPECT_FALSE(load.truncated);
+    EXPECT_EQ(load.readError, 0) << "a quiet pipe is no read error";
     EXPECT_EQ(memory.read(0x200), 0x12);
     EXPECT_EQ(memory.read(0x202), 0x7F);
     EXPECT_EQ(memory.read(0x203), 0x00);

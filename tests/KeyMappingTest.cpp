@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "input/KeyMappingFile.h"
 
 using namespace std::string_literals;
 
@@ -48,6 +49,13 @@ Entries mappedEntries(const Cpu& cpu) {
 
 std::string skipped(int lineNumber, const std::string& code) {
     return "map, line " + std::to_string(lineNumber) + ": input code " + code + " is outside 0-17, line skipped\n";
+}
+
+// The warnings for lines 1 to count, each of code 18.
+std::string skippedLines(int count) {
+    std::string text;
+    for (int k = 1; k <= count; ++k) text += skipped(k, "18");
+    return text;
 }
 
 }  // namespace
@@ -91,6 +99,9 @@ TEST(KeyMappingFile, LinesFillTheKeyMap) {
          skipped(1, "18") + skipped(2, "-1") + skipped(3, twoToThe40) +
              skipped(4, std::to_string(LONG_MAX))},
         {"a warning counts every line", "#\n\n5\n20=1\n", {}, skipped(4, "20")},
+        {"ten warnings, then one line for the rest", repeated("18=1\n", 13) + "2=3\n", {{2, 3}},
+         skippedLines(10) + "map: 3 more lines with input codes outside 0-17 skipped\n"},
+        {"exactly ten warnings", repeated("18=1\n", 10), {}, skippedLines(10)},
         {"a 1 MiB line", "1=2\n" + mebibyte + "8=9" + mebibyte + "x\n3=4\n", {{1, 2}, {8, 9}, {3, 4}}},
         {"a 1 MiB comment", "#" + mebibyte + "\n3=4\n", {{3, 4}}},
         {"NUL ends a number, not a line", "1=2\0" "9\n" "\0=7\n" "\0\n" "4=5\n"s, {{1, 2}, {0, 7}, {4, 5}}},
@@ -106,6 +117,30 @@ TEST(KeyMappingFile, LinesFillTheKeyMap) {
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.warnings);
         EXPECT_EQ(mappedEntries(cpu), c.expected);
     }
+}
+
+// A read that fails ends the file like its end: the lines before it stay, one
+// warning says why, and the line the failure cut is not applied.
+TEST(KeyMappingFile, AReadErrorEndsTheFileWithOneWarning) {
+    Cpu cpu;
+    std::FILE* file = fileFailingAfter("1=2\n3=4\n5=6");
+    ASSERT_NE(file, nullptr);
+    testing::internal::CaptureStderr();
+    applyKeyMappingLines(file, "map", cpu.keyMap);
+    std::fclose(file);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "map: Input/output error; the rest of the file was not read\n");
+    EXPECT_EQ(mappedEntries(cpu), (Entries{{1, 2}, {3, 4}}));
+
+    // Reading a process's own memory at address 0 fails: a file that opens
+    // and cannot be read at all.
+    ScratchFolder folder;
+    ASSERT_EQ(::symlink("/proc/self/mem", folder.file("map").c_str()), 0);
+    InsideFolder inside(folder.path());
+    Cpu other;
+    testing::internal::CaptureStderr();
+    other.loadKeyMapping("map.ch8");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "map: Input/output error; the rest of the file was not read\n");
+    EXPECT_EQ(mappedEntries(other), Entries{});
 }
 
 // Each candidate file maps input code 0 to a key of its own, so keyMap[0]

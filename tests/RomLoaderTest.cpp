@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "TestSupport.h"
@@ -26,7 +28,7 @@ std::string romOf(std::size_t size) {
 RomLoad load(const std::string& path, Memory& memory) {
     std::FILE* rom = openRom(path);
     EXPECT_NE(rom, nullptr) << path;
-    if (rom == nullptr) return RomLoad{0, false};
+    if (rom == nullptr) return RomLoad{0, false, 0};
     const RomLoad result = copyRom(rom, memory);
     std::fclose(rom);
     return result;
@@ -63,6 +65,7 @@ TEST(RomLoader, CopiesTheFileFrom0x200AndNothingBehindIt) {
         const RomLoad result = load(folder.write("rom", bytes), m.memory);
         EXPECT_EQ(result.bytesLoaded, c.loaded);
         EXPECT_EQ(result.truncated, c.truncated);
+        EXPECT_EQ(result.readError, 0);
         for (std::size_t i = 0; i < c.loaded; ++i) {
             ASSERT_EQ(m.memory.read(0x200 + i), static_cast<std::uint8_t>(bytes[i])) << i;
         }
@@ -111,6 +114,22 @@ TEST(RomLoader, AFifoWithoutWriterReadsAsAnEmptyRom) {
     }
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "2: not opened, 3: read something";
+}
+
+// A read error is no end of file: the loader says so, whether the first read
+// fails or one after some bytes, and also at the byte behind a full image.
+TEST(RomLoader, AReadErrorIsReportedWithItsReason) {
+    for (const std::size_t bytesBeforeFailure : {std::size_t{0}, std::size_t{5}, std::size_t{3000}, romCapacityBytes}) {
+        SCOPED_TRACE(bytesBeforeFailure);
+        std::FILE* rom = fileFailingAfter(romOf(bytesBeforeFailure));
+        ASSERT_NE(rom, nullptr);
+        Memory memory(0x1000);
+        const RomLoad result = copyRom(rom, memory);
+        std::fclose(rom);
+        EXPECT_EQ(result.readError, EIO);
+        EXPECT_EQ(result.bytesLoaded, bytesBeforeFailure);
+        EXPECT_FALSE(result.truncated);
+    }
 }
 
 TEST(RomLoader, AMissingFileIsNotOpened) {

@@ -2,12 +2,9 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
+#include <algorithm>
+#include <cerrno>
 
 void Machine::load(const std::vector<std::uint8_t>& program) {
     for (std::size_t i = 0; i < program.size(); ++i) memory.write(programStart + i, program[i]);
@@ -49,38 +46,33 @@ void pushInputEvent(std::uint8_t type, int code) {
     ASSERT_EQ(SDL_PushEvent(&event), 0) << SDL_GetError();
 }
 
-pid_t startVelmora(const std::vector<std::string>& arguments, const std::string& folder, int stderrFd,
-                   const char* videoDriver, int stdoutFd) {
-    const pid_t pid = ::fork();
-    if (pid != 0) return pid;
-    ::dup2(stderrFd, STDERR_FILENO);
-    if (stderrFd != STDERR_FILENO) ::close(stderrFd);
-    const int devNull = ::open("/dev/null", O_RDWR);
-    ::dup2(devNull, STDIN_FILENO);
-    ::dup2(stdoutFd >= 0 ? stdoutFd : devNull, STDOUT_FILENO);
-    if (::chdir(folder.c_str()) != 0) ::_exit(126);
-    ::setenv("SDL_VIDEODRIVER", videoDriver, 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::vector<char*> argv{const_cast<char*>(VELMORA_BINARY)};
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(VELMORA_BINARY, argv.data());
-    ::_exit(127);
+namespace {
+
+struct FailingSource {
+    std::string bytes;
+    std::size_t offset = 0;
+};
+
+ssize_t readThenFail(void* cookie, char* buffer, std::size_t size) {
+    FailingSource& source = *static_cast<FailingSource*>(cookie);
+    const std::size_t count = std::min(size, source.bytes.size() - source.offset);
+    if (count == 0) {
+        errno = EIO;
+        return -1;
+    }
+    source.bytes.copy(buffer, count, source.offset);
+    source.offset += count;
+    return static_cast<ssize_t>(count);
 }
 
-ScratchFolder::ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velmora-test-XXXXXX").string();
-    root = ::mkdtemp(pattern.data());
+int releaseSource(void* cookie) {
+    delete static_cast<FailingSource*>(cookie);
+    return 0;
 }
 
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-}
+}  // namespace
 
-std::string ScratchFolder::write(const std::string& name, const std::string& bytes) const {
-    const std::filesystem::path target = std::filesystem::path(root) / name;
-    std::filesystem::create_directories(target.parent_path());
-    std::ofstream(target, std::ios::binary) << bytes;
-    return target.string();
+std::FILE* fileFailingAfter(const std::string& bytes) {
+    return ::fopencookie(new FailingSource{bytes}, "r",
+                         cookie_io_functions_t{readThenFail, nullptr, nullptr, releaseSource});
 }

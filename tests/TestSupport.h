@@ -1,23 +1,26 @@
 // Helpers shared by the unit tests: a machine with memory attached, programs
-// written as bytes at 0x200, frame-buffer pictures as ASCII art, and scratch
-// folders.
+// written as bytes at 0x200, frame-buffer pictures as ASCII art, SDL input
+// events, and scratch folders (ScratchFolder.h).
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "ScratchFolder.h"
+#include "app/Startup.h"
 #include "machine/Cpu.h"
 #include "machine/Memory.h"
 
+// Started the way the program starts its machine, but with no window, no ROM
+// and no key map: a test writes its program and sets what it needs.
 struct Machine {
-    Memory memory{0x1000};
+    Memory memory{memorySizeBytes};
     Cpu cpu;
 
-    Machine() { cpu.attachMemory(&memory); }
+    Machine() { startMachine(memory, cpu, {}); }
 
     // Writes the program from 0x200 on.
     void load(const std::vector<std::uint8_t>& program);
@@ -37,27 +40,6 @@ std::string lines(std::initializer_list<std::string> rows);
 // goes on the queue bare.
 void pushInputEvent(std::uint8_t type, int code);
 
-// Starts the built program in a child process as a user would, in the given
-// working folder, on the given SDL video driver, with its standard error on
-// stderrFd, its standard output on stdoutFd (-1: /dev/null) and standard
-// input on /dev/null. The child's pid, or -1.
-pid_t startVelmora(const std::vector<std::string>& arguments, const std::string& folder, int stderrFd,
-                   const char* videoDriver = "dummy", int stdoutFd = -1);
-
-// A fresh folder under the system's temporary folder, removed with its
-// contents when the object goes.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::string& path() const { return root; }
-    std::string file(const std::string& name) const { return root + "/" + name; }
-    // Writes the bytes to the named file, creating folders on the way.
-    std::string write(const std::string& name, const std::string& bytes) const;
-
-private:
-    std::string root;
-};
+// A read-only stream that gives these bytes and then fails every further
+// read with EIO, like a disk with a bad sector; fclose releases it.
+std::FILE* fileFailingAfter(const std::string& bytes);

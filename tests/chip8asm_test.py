@@ -1,4 +1,6 @@
-"""The assembler's encodings, one row per instruction form, and its errors."""
+"""The assembler's encodings, one row per instruction form, its errors and its command line."""
+import contextlib
+import io
 import os
 import sys
 import unittest
@@ -49,6 +51,22 @@ class Encodings(unittest.TestCase):
             with self.subTest(source[:20]):
                 with self.assertRaisesRegex(chip8asm.AsmError, message):
                     chip8asm.assemble(source)
+
+
+class CommandLine(unittest.TestCase):
+    def test_help_prints_the_usage(self):
+        for option in ("--help", "-h"):
+            with self.subTest(option):
+                out = io.StringIO()
+                with contextlib.redirect_stdout(out):
+                    self.assertEqual(chip8asm.main(["chip8asm.py", option]), 0)
+                self.assertIn("python3 tools/chip8asm.py SOURCE.asm OUTPUT.ch8", out.getvalue())
+
+    def test_wrong_arguments_give_the_short_usage_and_status_2(self):
+        err = io.StringIO()
+        with contextlib.redirect_stderr(err):
+            self.assertEqual(chip8asm.main(["chip8asm.py", "only-one.asm"]), 2)
+        self.assertIn("usage:", err.getvalue())
 
 
 if __name__ == "__main__":

@@ -174,6 +174,9 @@ def assemble(source):
 
 
 def main(argv):
+    if len(argv) == 2 and argv[1] in ("-h", "--help"):
+        print(__doc__.strip())
+        return 0
     if len(argv) != 3:
         print(f"usage: {argv[0]} SOURCE.asm OUTPUT.ch8", file=sys.stderr)
         return 2

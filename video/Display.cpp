@@ -4,16 +4,12 @@
 
 #include <iostream>
 
+#include "video/CellColours.h"
+#include "video/WindowLayout.h"
+
 namespace {
 
-constexpr int screenWidth = 320;
-constexpr int screenHeight = 240;
-constexpr int screenBitsPerPixel = 16;
-// The picture's top-left corner, in cells of the scale: (32, 56) at scale 2.
-constexpr int cellOffsetX = 16;
-constexpr int cellOffsetY = 28;
-constexpr SDL_Rect pictureArea = {32, 56, 256, 128};
-constexpr std::uint8_t backgroundGrey = 30;
+constexpr SDL_Rect pictureArea = {pictureLeft, pictureTop, pictureWidth, pictureHeight};
 
 void reportSdlFailure(const char* call) {
     std::cerr << call << " failed: " << SDL_GetError() << std::endl;
@@ -39,7 +35,8 @@ void Display::drawPixel(int x, int y, std::uint8_t r, std::uint8_t g, std::uint8
         putPixel(x, y, r, g, b);  // no offset at scale 1
         return;
     }
-    SDL_Rect square = {static_cast<Sint16>(scale * (x + cellOffsetX)), static_cast<Sint16>(scale * (y + cellOffsetY)),
+    SDL_Rect square = {static_cast<Sint16>(scale * (x + pictureCellOffsetX)),
+                       static_cast<Sint16>(scale * (y + pictureCellOffsetY)),
                        static_cast<Uint16>(scale), static_cast<Uint16>(scale)};
     SDL_FillRect(screen, &square, SDL_MapRGB(screen->format, r, g, b));
 }
@@ -73,5 +70,6 @@ void Display::clear() {
 void Display::present() {
     SDL_Flip(screen);
     SDL_Rect area = pictureArea;
-    SDL_FillRect(screen, &area, SDL_MapRGB(screen->format, backgroundGrey, backgroundGrey, backgroundGrey));
+    const CellColour grey = pictureBackgroundColour;
+    SDL_FillRect(screen, &area, SDL_MapRGB(screen->format, grey.r, grey.g, grey.b));
 }

@@ -184,16 +184,19 @@ private:
 };
 
 // The velmora binary started with the given arguments in the given working
-// folder, on the given display; its standard error goes to a file.
+// folder, on the given display; its standard error goes to a file, unless it
+// is among the descriptors closed before the start.
 class Program {
 public:
-    Program(const std::string& display, const std::string& folder, const std::vector<std::string>& arguments)
+    Program(const std::string& display, const std::string& folder, const std::vector<std::string>& arguments,
+            const std::vector<int>& closedDescriptors = {})
         : errorFile(folder + "/stderr.txt") {
         pid = ::fork();
         if (pid == 0) {
             if (::chdir(folder.c_str()) != 0) ::_exit(126);
             const int error = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(error, 2);
+            for (const int fd : closedDescriptors) ::close(fd);
             ::setenv("DISPLAY", display.c_str(), 1);
             ::unsetenv("SDL_VIDEODRIVER");  // the real X11 driver, not the tests' dummy
             std::vector<char*> argv{const_cast<char*>(VELMORA_BINARY)};
@@ -261,8 +264,24 @@ protected:
     void writeWatchRom(const std::string& name) {
         write(name, std::string(watchRom.begin(), watchRom.end()));
     }
-    std::unique_ptr<Program> start(const std::vector<std::string>& arguments) {
-        return std::make_unique<Program>(server.name, folder, arguments);
+    std::unique_ptr<Program> start(const std::vector<std::string>& arguments,
+                                   const std::vector<int>& closedDescriptors = {}) {
+        return std::make_unique<Program>(server.name, folder, arguments, closedDescriptors);
+    }
+
+    // The set-up most tests share: the program started on the arguments
+    // (program), and its window found (window). Wrap the call in
+    // ASSERT_NO_FATAL_FAILURE: without a window the test ends here.
+    void startWithWindow(const std::vector<std::string>& arguments) {
+        program = start(arguments);
+        window = findWindow(*program);
+        ASSERT_NE(window, None) << program->standardError();
+    }
+
+    // That, and the watch ROM's first frame seen: the cross on black.
+    void startShowingTheCross(const std::vector<std::string>& arguments) {
+        ASSERT_NO_FATAL_FAILURE(startWithWindow(arguments));
+        ASSERT_EQ(awaitCells(*program, window, black, crossCells), crossCells);
     }
 
     // The top-level window that carries the title, once the program made it.
@@ -355,13 +374,15 @@ protected:
     XServer server;
     ::Display* x = nullptr;
     std::string folder;
+    std::unique_ptr<Program> program;  // set by startWithWindow
+    Window window = None;
+    const std::string crossCells = expectedCells(cross, 5);
+    const std::string crossAndBarCells = expectedCells(crossAndBar, 5);
 };
 
 TEST_F(WholeProgram, OpensItsCaptionedWindowAndDrawsTheFirstFrameOnBlack) {
     writeWatchRom("watch.ch8");
-    auto program = start({"watch.ch8"});
-    const Window window = findWindow(*program);
-    ASSERT_NE(window, None) << program->standardError();
+    ASSERT_NO_FATAL_FAILURE(startWithWindow({"watch.ch8"}));
 
     char* title = nullptr;
     ASSERT_TRUE(XFetchName(x, window, &title));
@@ -377,34 +398,26 @@ TEST_F(WholeProgram, OpensItsCaptionedWindowAndDrawsTheFirstFrameOnBlack) {
     EXPECT_EQ(attributes.height, 240);
 
     // The first frame has no grey: present paints it only after the flip.
-    const std::string expected = expectedCells(cross, 5);
-    EXPECT_EQ(awaitCells(*program, window, black, expected), expected);
+    EXPECT_EQ(awaitCells(*program, window, black, crossCells), crossCells);
     EXPECT_TRUE(program->running());
 }
 
 TEST_F(WholeProgram, HeldKeyReachesTheMachineThroughTheKeyMappingFile) {
     writeWatchRom("watch.ch8");
     write("watch", "# Return is input code 13\n13=5\n");
-    auto program = start({"watch.ch8"});
-    const Window window = findWindow(*program);
-    ASSERT_NE(window, None) << program->standardError();
-    const std::string first = expectedCells(cross, 5);
-    ASSERT_EQ(awaitCells(*program, window, black, first), first);
+    ASSERT_NO_FATAL_FAILURE(startShowingTheCross({"watch.ch8"}));
 
     // Frames after the first show the lit squares on the grey area.
     sendKey(window, XK_Return, true);
-    const std::string held = expectedCells(crossAndBar, 5);
-    EXPECT_EQ(awaitCells(*program, window, grey, held), held);
+    EXPECT_EQ(awaitCells(*program, window, grey, crossAndBarCells), crossAndBarCells);
     sendKey(window, XK_Return, false);
-    EXPECT_EQ(awaitCells(*program, window, grey, first), first);
+    EXPECT_EQ(awaitCells(*program, window, grey, crossCells), crossCells);
     EXPECT_EQ(program->standardError(), "");
 }
 
 TEST_F(WholeProgram, EscapeQuitsWithStatusZero) {
     writeWatchRom("watch.ch8");
-    auto program = start({"watch.ch8"});
-    const Window window = findWindow(*program);
-    ASSERT_NE(window, None) << program->standardError();
+    ASSERT_NO_FATAL_FAILURE(startWithWindow({"watch.ch8"}));
     sendKey(window, XK_Escape, true);
     EXPECT_EQ(program->waitForExit(), std::optional<int>(0));
 }
@@ -412,18 +425,13 @@ TEST_F(WholeProgram, EscapeQuitsWithStatusZero) {
 TEST_F(WholeProgram, WindowCloseRequestIsIgnored) {
     writeWatchRom("watch.ch8");
     write("watch", "13=5\n");
-    auto program = start({"watch.ch8"});
-    const Window window = findWindow(*program);
-    ASSERT_NE(window, None) << program->standardError();
-    const std::string first = expectedCells(cross, 5);
-    ASSERT_EQ(awaitCells(*program, window, black, first), first);
+    ASSERT_NO_FATAL_FAILURE(startShowingTheCross({"watch.ch8"}));
 
     // Events are handled in order: once the key press behind the close
     // request shows, the request has been handled and the program lives on.
     requestClose(window);
     sendKey(window, XK_Return, true);
-    const std::string held = expectedCells(crossAndBar, 5);
-    EXPECT_EQ(awaitCells(*program, window, grey, held), held);
+    EXPECT_EQ(awaitCells(*program, window, grey, crossAndBarCells), crossAndBarCells);
     EXPECT_TRUE(program->running());
 
     sendKey(window, XK_Escape, true);
@@ -431,20 +439,49 @@ TEST_F(WholeProgram, WindowCloseRequestIsIgnored) {
 }
 
 TEST_F(WholeProgram, MissingRomSaysBadFileAndExitsWithOne) {
-    auto program = start({"no-such.ch8"});
+    program = start({"no-such.ch8"});
     EXPECT_EQ(program->waitForExit(), std::optional<int>(1));
-    EXPECT_EQ(program->standardError(), "bad file\n");
+    EXPECT_EQ(program->standardError(), "bad file\nno-such.ch8: No such file or directory\n");
+}
+
+// A launcher may start the program with standard streams closed (2>&-). The
+// X connection must not take their place: diagnostics written there would
+// wedge it, and the program would hang instead of ending.
+TEST_F(WholeProgram, ClosedStandardStreamsDoNotHoldTheProgram) {
+    struct Case {
+        const char* name;
+        std::vector<int> closed;
+        std::string rom;
+        bool quitWithEscape;  // else it is expected to end by itself
+        int status;
+    };
+    const Case cases[] = {
+        {"missing ROM, standard error closed", {2}, "no-such.ch8", false, 1},
+        {"missing ROM, all three closed", {0, 1, 2}, "no-such.ch8", false, 1},
+        {"a diagnostic, then Escape, standard error closed", {2}, "unknown.ch8", true, 0},
+        // The answer is not a run: it does not write into /dev/null and call that success.
+        {"--version, standard output closed", {1}, "--version", false, 1},
+    };
+    write("unknown.ch8", std::string("\x01\x23"    // 200: unknown, a diagnostic every step
+                                     "\x12\x00",   // 202: jump to 200
+                                     4));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto program = start({c.rom}, c.closed);
+        if (c.quitWithEscape) {
+            const Window window = findWindow(*program);
+            ASSERT_NE(window, None);
+            sendKey(window, XK_Escape, true);
+        }
+        EXPECT_EQ(program->waitForExit(), std::optional<int>(c.status));
+    }
 }
 
 // No argument: test.rom in the working folder. No key mapping file at all
 // (neither test nor keymapping exists) and it runs all the same.
 TEST_F(WholeProgram, RunsTestRomWithoutAnyKeyMappingFile) {
     writeWatchRom("test.rom");
-    auto program = start({});
-    const Window window = findWindow(*program);
-    ASSERT_NE(window, None) << program->standardError();
-    const std::string first = expectedCells(cross, 5);
-    EXPECT_EQ(awaitCells(*program, window, black, first), first);
+    ASSERT_NO_FATAL_FAILURE(startShowingTheCross({}));
     sendKey(window, XK_Escape, true);
     EXPECT_EQ(program->waitForExit(), std::optional<int>(0));
     EXPECT_EQ(program->standardError(), "");

@@ -10,11 +10,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "TestSupport.h"
+#include "ProgramLaunch.h"
+#include "ScratchFolder.h"
 
 namespace {
 
@@ -26,7 +30,7 @@ constexpr auto patience = std::chrono::seconds(10);  // only reached when someth
 class Program {
 public:
     Program(const std::vector<std::string>& arguments, const std::string& folder,
-            const char* videoDriver = "dummy") {
+            const char* videoDriver = "dummy", const std::vector<int>& ignoredSignals = {}) {
         // Only the child's copies on its standard error and output stay open.
         int errorEnds[2], outputEnds[2];
         if (::pipe2(errorEnds, O_CLOEXEC) != 0) return;
@@ -35,7 +39,7 @@ public:
             ::close(errorEnds[1]);
             return;
         }
-        pid = startVelmora(arguments, folder, errorEnds[1], videoDriver, outputEnds[1]);
+        pid = startVelmora(arguments, folder, errorEnds[1], videoDriver, outputEnds[1], ignoredSignals);
         ::close(errorEnds[1]);
         ::close(outputEnds[1]);
         stderrPipe = errorEnds[0];
@@ -63,6 +67,12 @@ public:
     // Reads standard error to its end and waits for the exit; the exit
     // status, or -1 when the program did not end in time or was killed.
     int waitForExit() {
+        const int status = waitForEnd();
+        return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // The same, but the raw wait status, or -1 when the program did not end in time.
+    int waitForEnd() {
         const auto deadline = Clock::now() + patience;
         while (readSome(deadline)) {
         }
@@ -72,7 +82,7 @@ public:
             ::poll(nullptr, 0, 1);
         }
         pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return status;
     }
 
     void sendSignal(int signalNumber) {
@@ -138,12 +148,13 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
 
 }  // namespace
 
+// The first line is exactly "bad file"; the second gives the system's reason.
 TEST(Program, AMissingRomIsABadFile) {
     ScratchFolder folder;
     Program program({folder.file("missing.rom")}, folder.path());
     ASSERT_TRUE(program.started());
     EXPECT_EQ(program.waitForExit(), 1);
-    EXPECT_EQ(program.standardError(), "bad file\n");
+    EXPECT_EQ(program.standardError(), "bad file\n" + folder.file("missing.rom") + ": No such file or directory\n");
 }
 
 TEST(Program, AVideoSystemThatCannotStartIsReportedInOneLine) {
@@ -186,20 +197,156 @@ TEST(Program, WithoutAnArgumentTestRomInTheWorkingFolderRuns) {
     EXPECT_TRUE(program.waitForText("Opcode 123 is unknown or not emulated\n")) << program.standardError();
 }
 
-// Ctrl+C and a launcher's SIGTERM end the program like a quit, not a crash.
+// A ROM that writes one line and then runs quietly, and the wait for that line:
+// once it has appeared, the main loop runs.
+const std::string announcingRom = std::string("\x01\x23"    // 200: unknown, reported once
+                                              "\x12\x02",   // 202: jump to 202, quietly forever
+                                              4);
+const std::string announcement = "Opcode 123 is unknown or not emulated\n";
+
+// The signals that ask a process to end end the main loop, through SDL_Quit,
+// with 128 + the signal's number, like a quit and not like a crash. SIGQUIT is
+// among them, although SDL's crash parachute would take it.
 TEST(Program, StopSignalsEndTheProgramCleanly) {
-    const int signalNumbers[] = {SIGINT, SIGTERM};
-    for (const int signalNumber : signalNumbers) {
-        SCOPED_TRACE(signalNumber);
+    for (const int signalNumber : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2}) {
+        SCOPED_TRACE(strsignal(signalNumber));
         ScratchFolder folder;
-        folder.write("test.rom", std::string("\x01\x23"    // 200: unknown, reported once
-                                             "\x12\x02",   // 202: jump to 202, quietly forever
-                                             4));
+        folder.write("test.rom", announcingRom);
         Program program({}, folder.path());
         ASSERT_TRUE(program.started());
-        ASSERT_TRUE(program.waitForText("Opcode 123 is unknown or not emulated\n")) << program.standardError();
+        ASSERT_TRUE(program.waitForText(announcement)) << program.standardError();
         program.sendSignal(signalNumber);
         EXPECT_EQ(program.waitForExit(), 128 + signalNumber);
+    }
+}
+
+namespace {
+
+// How a crash signal ends the program: by the signal, which SDL's parachute
+// raises again after shutting SDL down. Under AddressSanitizer, which takes
+// the crash signals before SDL starts, by the sanitizer's report and status 1.
+int crashEnd(int signalNumber) {
+#if defined(__SANITIZE_ADDRESS__)
+    (void)signalNumber;
+    return 1;
+#else
+    return -signalNumber;
+#endif
+}
+
+}  // namespace
+
+// Each signal is followed by SIGTERM, which shows by its exit status that the
+// first one neither ended the program nor was taken for a stop. An ignored
+// signal is dropped when it is sent, so the two cannot swap places; a fatal
+// one has decided the end by then.
+TEST(Program, OtherSignalsAreIgnoredOrLeftToSdl) {
+    struct Case {
+        int signalNumber;
+        std::vector<int> ignoredByTheLauncher;
+        int statusOrSignal;  // an exit status, or minus the signal that ended the program
+    };
+    const Case cases[] = {
+        {SIGPIPE, {}, 128 + SIGTERM},   // standard error's reader has gone: writes fail
+        {SIGXFSZ, {}, 128 + SIGTERM},   // a file size limit: writes fail
+        {SIGALRM, {}, 128 + SIGTERM},   // SDL ignores it
+        {SIGHUP, {SIGHUP}, 128 + SIGTERM},                // nohup
+        {SIGINT, {SIGINT, SIGQUIT}, 128 + SIGTERM},       // a shell's background job
+        {SIGQUIT, {SIGINT, SIGQUIT}, 128 + SIGTERM},
+        {SIGSEGV, {}, crashEnd(SIGSEGV)},  // crash signals stay with SDL's parachute, which re-raises
+        {SIGFPE, {}, crashEnd(SIGFPE)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(strsignal(c.signalNumber));
+        ScratchFolder folder;
+        folder.write("test.rom", announcingRom);
+        Program program({}, folder.path(), "dummy", c.ignoredByTheLauncher);
+        ASSERT_TRUE(program.started());
+        ASSERT_TRUE(program.waitForText(announcement)) << program.standardError();
+        program.sendSignal(c.signalNumber);
+        program.sendSignal(SIGTERM);
+        const int status = program.waitForEnd();
+        ASSERT_NE(status, -1) << "still running";
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status), c.statusOrSignal);
+    }
+}
+
+namespace {
+
+// One start of the program that is sent a stop signal a given time after it.
+struct EarlyStop {
+    int signalNumber;
+    std::chrono::milliseconds delay;
+    pid_t pid = -1;
+    Clock::time_point started{};
+    Clock::time_point sent{};
+    bool signalSent = false;
+    bool ended = false;
+    int status = 0;
+};
+
+// Sends the signal when its time has come, collects the end, and kills a run
+// that has not ended long after its signal. True while the run is going.
+bool follow(EarlyStop& run) {
+    const Clock::time_point now = Clock::now();
+    if (!run.signalSent && now - run.started >= run.delay) {
+        ::kill(run.pid, run.signalNumber);
+        run.signalSent = true;
+        run.sent = now;
+    }
+    if (::waitpid(run.pid, &run.status, WNOHANG) == run.pid) {
+        run.ended = true;
+        return false;
+    }
+    if (run.signalSent && now - run.sent > patience) {
+        ::kill(run.pid, SIGKILL);
+        ::waitpid(run.pid, nullptr, 0);
+        return false;  // not ended: the stop was lost
+    }
+    return true;
+}
+
+}  // namespace
+
+// SDL replaces a default SIGINT or SIGTERM handler with its own when it starts,
+// and that one only queues a window-close request, which the machine ignores.
+// So a stop signal at any moment of start-up must still end the program: each
+// of SIGINT and SIGTERM at every millisecond from 0 to 200 ms after the start,
+// in starts that run side by side. Before the program's own handlers are in
+// place (before exec, in the dynamic loader) the signal's default action ends
+// the process, which is no lost stop either.
+TEST(Program, AStopSignalAtAnyMomentOfStartUpEndsTheProgram) {
+    ScratchFolder folder;
+    folder.write("test.rom", std::string("\x12\x00", 2));  // 200: jump to 200, quietly forever
+    const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(devNull, 0);
+    std::vector<EarlyStop> runs;
+    for (int ms = 0; ms <= 200; ++ms) {
+        for (const int signalNumber : {SIGINT, SIGTERM}) runs.push_back({signalNumber, std::chrono::milliseconds(ms)});
+    }
+
+    constexpr std::size_t sideBySide = 16;
+    std::vector<EarlyStop*> going;
+    for (std::size_t next = 0; next < runs.size() || !going.empty();) {
+        while (going.size() < sideBySide && next < runs.size()) {
+            EarlyStop& run = runs[next++];
+            run.started = Clock::now();
+            run.pid = startVelmora({}, folder.path(), devNull);
+            ASSERT_GT(run.pid, 0);
+            going.push_back(&run);
+        }
+        going.erase(std::remove_if(going.begin(), going.end(), [](EarlyStop* run) { return !follow(*run); }),
+                    going.end());
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    ::close(devNull);
+
+    for (const EarlyStop& run : runs) {
+        SCOPED_TRACE(std::string(strsignal(run.signalNumber)) + " after " + std::to_string(run.delay.count()) + " ms");
+        ASSERT_TRUE(run.ended) << "still running: the stop was lost";
+        const bool stopped = WIFEXITED(run.status) && WEXITSTATUS(run.status) == 128 + run.signalNumber;
+        const bool killedByIt = WIFSIGNALED(run.status) && WTERMSIG(run.status) == run.signalNumber;
+        EXPECT_TRUE(stopped || killedByIt) << "status " << run.status;
     }
 }
 

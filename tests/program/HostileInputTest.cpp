@@ -23,7 +23,8 @@
 #include <thread>
 #include <vector>
 
-#include "TestSupport.h"
+#include "ProgramLaunch.h"
+#include "ScratchFolder.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ std::string repeatedCalls(std::size_t bytes) {
 // A ROM that keeps writing the unknown-call line: 0123, then jump back.
 const std::string callingRom = std::string("\x01\x23\x12\x00", 4);
 
+// A case that exits says "bad file" as its whole first line, then the reason.
 enum class Outcome { Runs, ExitsWithOne };
 
 struct Case {
@@ -63,6 +65,12 @@ std::string readFile(const std::string& path) {
 std::string makeFifo(const ScratchFolder& folder, const std::string& name) {
     const std::string path = folder.file(name);
     EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    return path;
+}
+
+std::string symlinkTo(const ScratchFolder& folder, const std::string& name, const std::string& target) {
+    const std::string path = folder.file(name);
+    EXPECT_EQ(::symlink(target.c_str(), path.c_str()), 0);
     return path;
 }
 
@@ -145,10 +153,15 @@ const Case cases[] = {
     {"FIFO whose writer goes quiet", [](const ScratchFolder& f) { return quietFifo(f, "slow.ch8", callingRom); },
      Outcome::Runs, unknownCallLine, {}},
     {"directory as ROM", [](const ScratchFolder& f) { return f.write("folder.ch8/inside", "x"), f.file("folder.ch8"); },
-     Outcome::ExitsWithOne, "bad file", {}},
+     Outcome::ExitsWithOne, "folder.ch8: Is a directory\n", {}},
     {"missing ROM", [](const ScratchFolder& f) { return f.file("missing.ch8"); },
-     Outcome::ExitsWithOne, "bad file", {}},
-    {"empty ROM path", [](const ScratchFolder&) { return std::string(); }, Outcome::ExitsWithOne, "bad file", {}},
+     Outcome::ExitsWithOne, "missing.ch8: No such file or directory\n", {}},
+    // Reading a process's own memory at address 0 fails with EIO: a read error
+    // at the first byte, as a bad sector gives.
+    {"ROM whose first read fails", [](const ScratchFolder& f) { return symlinkTo(f, "mem.ch8", "/proc/self/mem"); },
+     Outcome::ExitsWithOne, "mem.ch8: Input/output error\n", {}},
+    {"empty ROM path", [](const ScratchFolder&) { return std::string(); },
+     Outcome::ExitsWithOne, "bad file\n: No such file or directory\n", {}},
 
     // Key mapping files beside a ROM that runs
     {"1 MiB line", mapping(std::string(1 << 20, '7') + "\n3=5\n"), Outcome::Runs, unknownCallLine, {}},
@@ -161,6 +174,8 @@ const Case cases[] = {
     {"40-digit code", mapping(std::string(40, '9') + "=3\n"), Outcome::Runs, skipped("9223372036854775807"), {}},
     {"40-digit negative code", mapping("-" + std::string(40, '9') + "=3\n"),
      Outcome::Runs, skipped("-9223372036854775808"), {}},
+    {"800 000 lines of codes outside 0-17", mapping(repeated("99=1\n", 800000)),
+     Outcome::Runs, "game: 799990 more lines with input codes outside 0-17 skipped", {"line 11:"}},
     {"40-digit key value", mapping("3=" + std::string(40, '9') + "\n"), Outcome::Runs, unknownCallLine, {"outside"}},
     {"directory as key mapping file",
      [](const ScratchFolder& f) { return f.write("game/inside", "3=5\n"), f.write("game.ch8", callingRom); },
@@ -168,9 +183,12 @@ const Case cases[] = {
     {"FIFO as key mapping file",
      [](const ScratchFolder& f) { return makeFifo(f, "game"), f.write("game.ch8", callingRom); },
      Outcome::Runs, unknownCallLine, {}},
+    {"key mapping file whose first read fails",
+     [](const ScratchFolder& f) { return symlinkTo(f, "game", "/proc/self/mem"), f.write("game.ch8", callingRom); },
+     Outcome::Runs, "game: Input/output error; the rest of the file was not read", {}},
     {"endless device as key mapping file",
      [](const ScratchFolder& f) {
-         EXPECT_EQ(::symlink("/dev/zero", f.file("zero").c_str()), 0);
+         symlinkTo(f, "zero", "/dev/zero");
          return f.write("zero.ch8", callingRom);
      },
      Outcome::Runs, unknownCallLine, {}},
@@ -206,6 +224,7 @@ TEST(HostileInput, EachCaseEndsWithItsMessageOrKeepsRunning) {
         } else {
             EXPECT_FALSE(alive) << "still running";
             EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << "status " << run.status;
+            EXPECT_EQ(errors.rfind("bad file\n", 0), 0u) << errors;
         }
         EXPECT_NE(errors.find(run.what->expectedLine), std::string::npos) << errors.substr(0, 2000);
         for (const std::string& text : run.what->unexpectedText) {

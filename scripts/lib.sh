@@ -1,0 +1,116 @@
+# shellcheck shell=bash
+# The chores every script here shares, each written once. A script starts with
+#   source "$(dirname "$0")/lib.sh"
+# which sets bash's strict mode and moves to the project's root folder.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+# The native build folder: scripts/build.sh configures and builds it.
+velmora_build=build
+
+# arm_build_folder [armhf|armel]: the cross build's folder, which
+# scripts/build-arm.sh configures and builds: build-arm for the handheld
+# (armhf, the default), build-armel for soft-float ones.
+arm_build_folder() {
+  if [ "${1:-armhf}" = armel ]; then echo build-armel; else echo build-arm; fi
+}
+
+# Parallel jobs for builds and test runs: one per core, at most 8, unless
+# VELMORA_JOBS says otherwise.
+velmora_jobs=${VELMORA_JOBS:-$(nproc)}
+[ -n "${VELMORA_JOBS:-}" ] || [ "$velmora_jobs" -le 8 ] || velmora_jobs=8
+
+# --- Cleanup -----------------------------------------------------------------
+# on_exit COMMAND... registers a command to run when the script ends, however
+# it ends (success, a failed command, Ctrl+C, SIGTERM); the commands run in
+# the reverse order of their registration, and one that fails does not stop
+# the others. Anything a script starts, mounts or registers is undone here.
+velmora_exit_actions=()
+on_exit() { velmora_exit_actions+=("$*"); }
+velmora_run_exit_actions() {
+  local k
+  for ((k = ${#velmora_exit_actions[@]} - 1; k >= 0; k--)); do
+    eval "${velmora_exit_actions[k]}" || true
+  done
+}
+trap velmora_run_exit_actions EXIT
+
+# remove_on_exit PATH...: removes the files or folders (a mktemp's) when the
+# script ends.
+remove_on_exit() {
+  local path
+  for path in "$@"; do on_exit "rm -rf -- '$path'"; done
+}
+
+# --- Dependencies -------------------------------------------------------------
+# need_packages STAGE: installs the Debian packages of that stage of
+# scripts/install-deps.sh that are missing (run, test, screenshot, profile).
+need_packages() { bash scripts/install-deps.sh "$1"; }
+
+# require_commands STAGE COMMAND...: stops with one line naming the first
+# missing command and the install-deps.sh stage that installs it.
+require_commands() {
+  local stage=$1 tool
+  shift
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null \
+      || { echo "$(basename "$0"): $tool is missing (scripts/install-deps.sh $stage installs it)" >&2; exit 1; }
+  done
+}
+
+# --- ROMs -----------------------------------------------------------------------
+# hex_to_rom SOURCE.hex ROM: writes the bytes of an annotated hex file
+# (bench/roms/, fuzz/seeds/roms/): on each line, the hex digits before a '#'.
+hex_to_rom() {
+  python3 - "$1" "$2" <<'PY'
+import sys
+text = "".join(line.split("#", 1)[0] for line in open(sys.argv[1]))
+open(sys.argv[2], "wb").write(bytes.fromhex(text))
+PY
+}
+
+# --- Tests --------------------------------------------------------------------
+# run_tests BUILD_FOLDER LABEL...: runs the tests of those labels (unit,
+# program, window; tests/CMakeLists.txt says which needs what) in that build
+# folder. A test without one of the three labels would never be picked, so it
+# stops the run instead; so does a label that selects nothing.
+run_tests() {
+  local folder=$1
+  shift
+  local labels
+  labels=$(IFS='|'; echo "$*")
+  local unlabelled
+  unlabelled=$(cd "$folder" && ctest -N -LE '^(unit|program|window)$' | sed -n 's/^ *Test *#[0-9]*: //p')
+  if [ -n "$unlabelled" ]; then
+    echo "$(basename "$0"): tests without a unit, program or window label in $folder:" >&2
+    echo "$unlabelled" >&2
+    exit 1
+  fi
+  (cd "$folder" && ctest --output-on-failure --no-tests=error -j"$velmora_jobs" -L "^($labels)\$")
+}
+
+# --- X server -------------------------------------------------------------------
+# start_xvfb [DEPTH]: starts a private Xvfb server of 640x480 at DEPTH bits
+# (24 by default) for the rest of the script. The server picks a free display
+# itself and names it on a file descriptor (-displayfd): nothing here guesses
+# at display numbers. -noreset keeps the server as it is when its last client
+# leaves: a reset then refuses the next client that connects during it.
+# Sets xvfb_pid and DISPLAY (exported); the server is stopped when the script
+# ends.
+start_xvfb() {
+  local depth=${1:-24} answer
+  answer=$(mktemp /tmp/velmora-xvfb-XXXXXX)
+  remove_on_exit "$answer"
+  Xvfb -displayfd 3 -screen 0 "640x480x$depth" -nolisten tcp -noreset 3>"$answer" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  on_exit "kill $xvfb_pid 2>/dev/null && wait $xvfb_pid 2>/dev/null"
+  local _
+  for _ in $(seq 200); do
+    [ -s "$answer" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  [ -s "$answer" ] || { echo "$(basename "$0"): Xvfb did not start" >&2; exit 1; }
+  DISPLAY=":$(head -n1 "$answer")"
+  export DISPLAY
+}

@@ -1,0 +1,26 @@
+// A fresh folder under the system's temporary folder, removed with its
+// contents when the object goes: where tests write ROMs and key mapping files.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// The text written the given number of times over: file contents of many
+// lines.
+std::string repeated(const std::string& text, std::size_t times);
+
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::string& path() const { return root; }
+    std::string file(const std::string& name) const { return root + "/" + name; }
+    // Writes the bytes to the named file, creating folders on the way.
+    std::string write(const std::string& name, const std::string& bytes) const;
+
+private:
+    std::string root;
+};
