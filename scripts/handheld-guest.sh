@@ -211,13 +211,18 @@ handheld_cross_cc() {  # out source
 }
 
 # The QEMU command for the board, one word a line, for an initramfs INITRD.
+# One CPU, no network (virt's default card wants a ROM file that is not
+# installed), no sound. On virt, virtio_gpu binds only to a modern
+# virtio-mmio transport (with a legacy one it stays silent), and its mode is
+# exactly the program's 320x240: a bigger one puts the picture in a corner.
 handheld_qemu_command() {  # initrd [extra qemu options...]
   local initrd=$1; shift
   local common=(-m 1024 -smp 1 -kernel "$handheld_base/vmlinuz" -initrd "$initrd"
     -append "console=ttyAMA0 rdinit=/init panic=-1 loglevel=4"
     -display none -monitor none -nic none -audiodev none,id=silence -no-reboot)
   case "$handheld_machine" in
-    vexpress) printf '%s\n' qemu-system-arm -M vexpress-a9 -dtb "$handheld_base/vexpress.dtb" "${common[@]}" "$@" ;;
+    vexpress) printf '%s\n' qemu-system-arm -M vexpress-a9 -dtb "$handheld_base/vexpress.dtb" "${common[@]}" \
+                -global pl041.audiodev=silence "$@" ;;  # the board's sound chip, unheard
     virt) printf '%s\n' qemu-system-arm -M virt,highmem=off -cpu cortex-a15 "${common[@]}" \
             -device virtio-gpu-device,xres=320,yres=240 -global virtio-mmio.force-legacy=false "$@" ;;
   esac
