@@ -1,9 +1,10 @@
-# The emulated handheld, as shell functions to source after scripts/lib.sh: a Debian armhf root
-# with SDL 1.2, an armmp kernel with the few modules it needs, and the device
-# tree of the board, cached under build/handheld/; an initramfs made of that
-# root plus per-run layers; and a QEMU session driven over its serial port.
+# shellcheck shell=bash
+# The emulated handheld, as shell functions: a Debian armhf root with SDL
+# 1.2, an armmp kernel with the few modules it needs, and the device tree of
+# the board, cached under build/handheld/; an initramfs made of that root
+# plus per-run layers; and a QEMU session driven over its serial port.
 #
-#   . scripts/handheld-guest.sh
+#   source scripts/lib.sh; source scripts/handheld-guest.sh
 #   handheld_prepare                  # the cached base (built when missing)
 #   handheld_stage STAGING            # the guest's init and board files into a folder
 #   handheld_cross_cc OUT SOURCE.c    # a static armhf program for the guest
