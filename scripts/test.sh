@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Velmora with its tests and benchmarks, runs
 # the tests and the benchmarks once (briefly), builds and checks the Debian
-# packages, runs the sanitizer build's tests and a short fuzzing run, and last
-# cross-builds the handheld's ARM program and runs its unit tests under qemu.
+# packages, runs the armhf package on an emulated handheld, runs the sanitizer
+# build's tests and a short fuzzing run, and last cross-builds the handheld's
+# ARM program and runs its unit tests under qemu.
 source "$(dirname "$0")/lib.sh"
 need_packages test
 bash scripts/build.sh -DVELMORA_TESTS=ON -DVELMORA_BENCHMARKS=ON
@@ -13,6 +14,7 @@ if ! bench_output=$("$velmora_build/bench/velmora_bench" --benchmark_min_time=0.
   exit 1
 fi
 bash scripts/package.sh
+bash scripts/test-handheld.sh
 bash scripts/test-sanitizers.sh
 bash scripts/test-fuzz.sh
 bash scripts/test-arm.sh

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Runs the commit's armhf package on an emulated ARM handheld (QEMU, no KVM):
+# a Debian 12 armhf system with the framebuffer console, an 18-button
+# joystick and a keyboard made through uinput, booted from an initramfs
+# (scripts/handheld-guest.sh). In the guest the package is installed with
+# dpkg -i and tests/handheld/checks drives the program; the host judges the
+# emulated display from QMP screendumps (tests/handheld/screens.py).
+# Ends with "N passed, N failed".
+#
+#   VELMORA_HANDHELD_MACHINE=vexpress|virt   the board (vexpress by default)
+#   test-handheld.sh [--screenshot]          also copy the demo's picture to docs/handheld.png
+#
+# Needs build/packages/velmora_<version>_armhf.deb (scripts/package.sh).
+# The root and kernel are cached in build/handheld/; the run's own files
+# (the package, the test tools, the ROMs) are built every time.
+source "$(dirname "$0")/lib.sh"
+screenshot=0
+[ "${1:-}" = --screenshot ] && screenshot=1
+
+# Whatever stops the run before the guest boots, the summary line still ends it.
+booted=0
+on_exit '[ "$booted" = 1 ] || { echo "FAIL guest: not booted (see above)"; echo "0 passed, 1 failed"; }'
+require_commands test qemu-system-arm mmdebstrap cpio depmod modprobe dtc flock arm-linux-gnueabihf-gcc python3
+debs=("$velmora_build"/packages/velmora_*_armhf.deb)
+deb=${debs[0]}
+[ -e "$deb" ] || { echo "test-handheld.sh: no $velmora_build/packages/velmora_*_armhf.deb (scripts/package.sh makes it)" >&2; exit 1; }
+
+source scripts/handheld-guest.sh
+run=$(mktemp -d /tmp/velmora-handheld-XXXXXX)
+remove_on_exit "$run"
+start=$(date +%s)
+handheld_prepare
+
+# The per-run layer: init, tools, ROMs with their key mapping files, the package.
+stage=$run/layer
+handheld_stage "$stage"
+mkdir -p "$stage/handheld/roms"
+install -m 644 tests/handheld/checks "$stage/handheld/checks"
+cp "$deb" "$stage/handheld/debs/"
+for tool in handheld-input console-state; do
+  handheld_cross_cc "$stage/usr/local/bin/$tool" "tests/handheld/$tool.c"
+done
+for source in tests/handheld/roms/*.hex; do
+  hex_to_rom "$source" "$stage/handheld/roms/$(basename "$source" .hex).ch8"
+done
+cp tests/handheld/roms/held-key "$stage/handheld/roms/"
+handheld_layer "$stage" "$run/layer.cpio"
+handheld_initrd "$run/initrd" "$run/layer.cpio"
+
+echo "handheld: booting $handheld_machine ($(($(date +%s) - start)) s so far)"
+status=0
+booted=1
+handheld_session --initrd "$run/initrd" --out "$run/session" --judge tests/handheld/screens.py \
+  --timeout 360 --idle 90 --keep-failures "$handheld_cache/last-failure" --summary || status=$?
+if [ -f "$run/session/handheld.png" ]; then
+  cp "$run/session/handheld.png" "$handheld_cache/handheld.png"
+  [ "$screenshot" = 0 ] || cp "$run/session/handheld.png" docs/handheld.png
+fi
+exit "$status"

@@ -1,0 +1,102 @@
+// The handheld's input hardware, made with uinput inside the emulated
+// system: an 18-button joystick and a keyboard with Escape and Return.
+//
+//   handheld-input FIFO
+//
+// Creates both devices, prints "ready" once they exist, then reads commands
+// from FIFO, one a line, until "quit":
+//   button N 1|0   press or release joystick button N (0-17)
+//   key esc|return 1|0
+//
+// The joystick has buttons only, no axes: joydev then makes js0 for it, and
+// numbers its buttons in ascending code order, codes from 0x120 up first.
+// Its codes are 0x120-0x12F (buttons 0-15), then BTN_A and BTN_B (16, 17).
+#include <fcntl.h>
+#include <linux/uinput.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+enum { buttonCount = 18 };
+
+static int buttonCode(int button) {
+    return button < 16 ? 0x120 + button : (button == 16 ? BTN_A : BTN_B);
+}
+
+static void fail(const char* what) {
+    perror(what);
+    exit(1);
+}
+
+static int createDevice(const char* name, const int* codes, int count, int product) {
+    const int fd = open("/dev/uinput", O_WRONLY | O_NONBLOCK);
+    if (fd < 0) fail("/dev/uinput");
+    if (ioctl(fd, UI_SET_EVBIT, EV_KEY) < 0) fail("UI_SET_EVBIT");
+    for (int i = 0; i < count; ++i) {
+        if (ioctl(fd, UI_SET_KEYBIT, codes[i]) < 0) fail("UI_SET_KEYBIT");
+    }
+    struct uinput_setup setup;
+    memset(&setup, 0, sizeof setup);
+    setup.id.bustype = BUS_VIRTUAL;
+    setup.id.vendor = 0x1209;
+    setup.id.product = product;
+    snprintf(setup.name, sizeof setup.name, "%s", name);
+    if (ioctl(fd, UI_DEV_SETUP, &setup) < 0) fail("UI_DEV_SETUP");
+    if (ioctl(fd, UI_DEV_CREATE) < 0) fail("UI_DEV_CREATE");
+    return fd;
+}
+
+static void emit(int fd, int type, int code, int value) {
+    struct input_event event;
+    memset(&event, 0, sizeof event);
+    event.type = type;
+    event.code = code;
+    event.value = value;
+    if (write(fd, &event, sizeof event) != sizeof event) fail("write");
+}
+
+static void send(int fd, int code, int down) {
+    emit(fd, EV_KEY, code, down);
+    emit(fd, EV_SYN, SYN_REPORT, 0);
+}
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        fprintf(stderr, "usage: handheld-input FIFO\n");
+        return 2;
+    }
+    int buttons[buttonCount];
+    for (int i = 0; i < buttonCount; ++i) buttons[i] = buttonCode(i);
+    const int keys[] = {KEY_ESC, KEY_ENTER};
+    const int joystick = createDevice("Velmora handheld buttons", buttons, buttonCount, 1);
+    const int keyboard = createDevice("Velmora handheld keys", keys, 2, 2);
+
+    // Read and write: the FIFO never reports end of file between writers.
+    FILE* commands = fopen(argv[1], "r+");
+    if (commands == NULL) fail(argv[1]);
+    printf("ready\n");
+    fflush(stdout);
+
+    char line[64];
+    while (fgets(line, sizeof line, commands) != NULL) {
+        char what[16];
+        int down = 0;
+        int button = 0;
+        if (sscanf(line, "button %d %d", &button, &down) == 2 && button >= 0 && button < buttonCount) {
+            send(joystick, buttons[button], down != 0);
+        } else if (sscanf(line, "key %15s %d", what, &down) == 2 && strcmp(what, "esc") == 0) {
+            send(keyboard, KEY_ESC, down != 0);
+        } else if (sscanf(line, "key %15s %d", what, &down) == 2 && strcmp(what, "return") == 0) {
+            send(keyboard, KEY_ENTER, down != 0);
+        } else if (strncmp(line, "quit", 4) == 0) {
+            break;
+        } else {
+            fprintf(stderr, "handheld-input: unknown command: %s", line);
+        }
+    }
+    ioctl(joystick, UI_DEV_DESTROY);
+    ioctl(keyboard, UI_DEV_DESTROY);
+    return 0;
+}
