@@ -1,7 +1,8 @@
 // One frame: Cpu::render on a typical picture (a third of the cells lit) and
-// on a fully lit one, against a bare loop that makes the same SDL calls: one
-// 2x2 SDL_FillRect per lit cell in a colour mapped once, then the flip and
-// the grey repaint of the picture area.
+// on a fully lit one, against a bare loop that makes the same SDL calls as the
+// machine and nothing else: for each lit cell SDL_MapRGB of white and one 2x2
+// SDL_FillRect, then SDL_Flip, SDL_MapRGB of the grey and the grey repaint of
+// the picture area. The ratio is what the machine adds of its own.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -38,17 +39,17 @@ void countFrames(benchmark::State& state, int lit) {
 }
 
 // One frame, out of line like Cpu::render, so that a profiler can count it.
-__attribute__((noinline)) void bareFrame(SDL_Surface* screen, const std::uint8_t* cells, Uint32 white, Uint32 grey) {
+__attribute__((noinline)) void bareFrame(SDL_Surface* screen, const std::uint8_t* cells) {
     for (int y = 0; y < frameHeight; ++y) {
         for (int x = 0; x < frameWidth; ++x) {
             if (cells[y * frameWidth + x] != 1) continue;
             SDL_Rect square = {static_cast<Sint16>(32 + 2 * x), static_cast<Sint16>(56 + 2 * y), 2, 2};
-            SDL_FillRect(screen, &square, white);
+            SDL_FillRect(screen, &square, SDL_MapRGB(screen->format, 255, 255, 255));
         }
     }
     SDL_Flip(screen);
     SDL_Rect area = {32, 56, 256, 128};
-    SDL_FillRect(screen, &area, grey);
+    SDL_FillRect(screen, &area, SDL_MapRGB(screen->format, 30, 30, 30));
 }
 
 void renderCpu(benchmark::State& state, Picture picture) {
@@ -75,10 +76,7 @@ void renderReference(benchmark::State& state, Picture picture) {
     paint(source, picture);
     std::uint8_t cells[frameCells];
     for (int k = 0; k < frameCells; ++k) cells[k] = source.frameBuffer[k];
-
-    const Uint32 white = SDL_MapRGB(screen->format, 255, 255, 255);
-    const Uint32 grey = SDL_MapRGB(screen->format, 30, 30, 30);
-    for (auto _ : state) bareFrame(screen, cells, white, grey);
+    for (auto _ : state) bareFrame(screen, cells);
     countFrames(state, litCells(source));
 }
 

@@ -53,30 +53,43 @@ namespace {
     if (soundTimer.get() != 0) soundTimer.sub(1);
 }
 
-[[gnu::always_inline]] inline void Cpu::execute(unsigned opcode) {
-    const unsigned x = (opcode >> 8) & 0xF;
-    const unsigned y = (opcode >> 4) & 0xF;
-    const unsigned n = opcode & 0xF;
-    const unsigned kk = opcode & 0xFF;
-    const unsigned nnn = opcode & 0xFFF;
+namespace {
 
+// An opcode's fields under the names of the opcode map. Each is taken apart
+// where an instruction uses it: all five worked out before the dispatch
+// would be five values kept alive across it, and step runs once per
+// instruction.
+struct OpcodeFields {
+    unsigned opcode;
+    unsigned x() const { return (opcode >> 8) & 0xF; }
+    unsigned y() const { return (opcode >> 4) & 0xF; }
+    unsigned n() const { return opcode & 0xF; }
+    unsigned kk() const { return opcode & 0xFF; }
+    unsigned nnn() const { return opcode & 0xFFF; }
+};
+
+}  // namespace
+
+[[gnu::always_inline]] inline void Cpu::execute(unsigned opcode) {
+    const OpcodeFields f{opcode};
+    const unsigned x = f.x();
     switch (opcode >> 12) {
     case 0x0: systemGroup(opcode); break;
-    case 0x1: jumpTo(nnn); break;
-    case 0x2: callSubroutine(nnn); break;
-    case 0x3: skipIf(V[x].get() == kk); break;
-    case 0x4: skipIf(V[x].get() != kk); break;
-    case 0x5: skipIf(V[x].get() == V[y].get()); break;  // low nibble not examined
-    case 0x6: V[x].set(kk); break;
-    case 0x7: V[x].add(kk); break;                        // no carry into VF
-    case 0x8: arithmetic(x, y, n, opcode); break;
-    case 0x9: skipIf(V[x].get() != V[y].get()); break;  // low nibble not examined
-    case 0xA: I.set(nnn); break;
-    case 0xB: jumpTo(nnn + V[0].get()); break;  // may pass 0xFFF
-    case 0xC: V[x].set((std::rand() % 256) & kk); break;  // draws even when kk is 0
-    case 0xD: drawSprite(x, y, n); break;
-    case 0xE: keyGroup(x, kk, opcode); break;
-    case 0xF: miscGroup(x, kk, opcode); break;
+    case 0x1: jumpTo(f.nnn()); break;
+    case 0x2: callSubroutine(f.nnn()); break;
+    case 0x3: skipIf(V[x].get() == f.kk()); break;
+    case 0x4: skipIf(V[x].get() != f.kk()); break;
+    case 0x5: skipIf(V[x].get() == V[f.y()].get()); break;  // low nibble not examined
+    case 0x6: V[x].set(f.kk()); break;
+    case 0x7: V[x].add(f.kk()); break;                        // no carry into VF
+    case 0x8: arithmetic(x, f.y(), f.n(), opcode); break;
+    case 0x9: skipIf(V[x].get() != V[f.y()].get()); break;  // low nibble not examined
+    case 0xA: I.set(f.nnn()); break;
+    case 0xB: jumpTo(f.nnn() + V[0].get()); break;  // may pass 0xFFF
+    case 0xC: V[x].set((std::rand() % 256) & f.kk()); break;  // draws even when kk is 0
+    case 0xD: drawSprite(x, f.y(), f.n()); break;
+    case 0xE: keyGroup(x, f.kk(), opcode); break;
+    case 0xF: miscGroup(x, f.kk(), opcode); break;
     }
 }
 
@@ -170,21 +183,29 @@ namespace {
     }
 }
 
+// The memory transfers read I and the Memory pointer once: a byte store may,
+// as far as the compiler can tell, change any object, so reading them in the
+// loop would load them again for every byte.
 [[gnu::always_inline]] inline void Cpu::storeDecimal(unsigned x) {
     const unsigned v = V[x].get();
     const std::uint32_t a = I.get();
-    memory->write(a, static_cast<std::uint8_t>(v / 100));
-    memory->write(a + 1, static_cast<std::uint8_t>(v / 10 % 10));
-    memory->write(a + 2, static_cast<std::uint8_t>(v % 10));
+    Memory& m = *memory;
+    m.write(a, static_cast<std::uint8_t>(v / 100));
+    m.write(a + 1, static_cast<std::uint8_t>(v / 10 % 10));
+    m.write(a + 2, static_cast<std::uint8_t>(v % 10));
 }
 
 // Fx55 / Fx65 leave I where it was.
 [[gnu::always_inline]] inline void Cpu::storeRegisters(unsigned x) {
-    for (unsigned i = 0; i <= x; ++i) memory->write(I.get() + i, V[i].get());
+    const std::uint32_t a = I.get();
+    Memory& m = *memory;
+    for (unsigned i = 0; i <= x; ++i) m.write(a + i, V[i].get());
 }
 
 [[gnu::always_inline]] inline void Cpu::loadRegisters(unsigned x) {
-    for (unsigned i = 0; i <= x; ++i) V[i].set(memory->read(I.get() + i));
+    const std::uint32_t a = I.get();
+    const Memory& m = *memory;
+    for (unsigned i = 0; i <= x; ++i) V[i].set(m.read(a + i));
 }
 
 // There are eight flag registers; Fx75 / Fx85 with a larger x transfer all

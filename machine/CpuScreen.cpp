@@ -13,23 +13,27 @@ namespace {
 constexpr int scrollSideCells = 4;
 }
 
-void Cpu::clearScreen() {
+// The display group stays out of Cpu::step even where the linker could
+// inline it there: these instructions are rare, and compiled into step they
+// would take registers from the instructions that run all the time.
+
+[[gnu::noinline]] void Cpu::clearScreen() {
     std::memset(frameBuffer, 0, sizeof frameBuffer);
     if (display != nullptr) display->clear();
 }
 
-void Cpu::scrollDown(unsigned rows) {
+[[gnu::noinline]] void Cpu::scrollDown(unsigned rows) {
     const std::size_t shift = rows * frameWidth;
     std::memmove(frameBuffer + shift, frameBuffer, frameCells - shift);
     std::memset(frameBuffer, 0, shift);
 }
 
-void Cpu::scrollRight() {
+[[gnu::noinline]] void Cpu::scrollRight() {
     std::memmove(frameBuffer + scrollSideCells, frameBuffer, frameCells - scrollSideCells);
     std::memset(frameBuffer, 0, scrollSideCells);
 }
 
-void Cpu::scrollLeft() {
+[[gnu::noinline]] void Cpu::scrollLeft() {
     std::memmove(frameBuffer, frameBuffer + scrollSideCells, frameCells - scrollSideCells);
     std::memset(frameBuffer + frameCells - scrollSideCells, 0, scrollSideCells);
 }
@@ -37,7 +41,7 @@ void Cpu::scrollLeft() {
 // VF is cleared before Vx and Vy are read, and the coordinates are read again
 // for every set bit, so a sprite placed by VF moves once it collides. A row
 // count of 0 draws nothing (there is no 16x16 sprite here) but still renders.
-void Cpu::drawSprite(unsigned x, unsigned y, unsigned rows) {
+[[gnu::noinline]] void Cpu::drawSprite(unsigned x, unsigned y, unsigned rows) {
     V[15].set(0);
     for (unsigned r = 0; r < rows; ++r) {
         const std::uint8_t bits = memory->read(I.get() + r);
@@ -73,18 +77,25 @@ void Cpu::flipLowResPixel(unsigned px, unsigned py) {
 
 // The whole picture every time: there is no record of what changed. Most of
 // a picture is dark, so eight dark cells in a row are passed over with one
-// test; the lit cells are still drawn one by one, row by row.
+// test; the lit cells are still drawn one by one, row by row. Walking rows
+// and columns rather than cell numbers keeps division out of the loop. The
+// display is read once: for all the compiler knows, each SDL call inside
+// drawPixel could change the Cpu's fields.
 void Cpu::render() {
-    if (display == nullptr) return;
+    Display* const out = display;
+    if (out == nullptr) return;
     constexpr int cellsPerTest = sizeof(std::uint64_t);
-    for (int first = 0; first < frameCells; first += cellsPerTest) {
-        std::uint64_t cells;
-        std::memcpy(&cells, frameBuffer + first, sizeof cells);
-        if (cells == 0) continue;
-        for (int cell = first; cell < first + cellsPerTest; ++cell) {
-            if (frameBuffer[cell] != 1) continue;
-            display->drawPixel(cell % frameWidth, cell / frameWidth, litCellColour.r, litCellColour.g, litCellColour.b);
+    for (int y = 0; y < frameHeight; ++y) {
+        const std::uint8_t* row = frameBuffer + y * frameWidth;
+        for (int first = 0; first < frameWidth; first += cellsPerTest) {
+            std::uint64_t cells;
+            std::memcpy(&cells, row + first, sizeof cells);
+            if (cells == 0) continue;
+            for (int x = first; x < first + cellsPerTest; ++x) {
+                if (row[x] != 1) continue;
+                out->drawPixel(x, y, litCellColour.r, litCellColour.g, litCellColour.b);
+            }
         }
     }
-    display->present();
+    out->present();
 }

@@ -13,8 +13,10 @@ remove_on_exit "$json"
 python3 - "$json" <<'PY'
 import json, sys
 
-# Goals: the machine's figure over the reference's, as time per unit of work.
-goals = {"step": ("instructions/s", 1 / 0.8), "render/typical": (None, 1.2), "render/full": (None, 1.2)}
+# Goals, each against a reference that does the same work: for a rate (step)
+# the least share of the reference's speed, for a time the most multiple of
+# the reference's time.
+goals = {"step": 0.9, "render/typical": 1.05, "render/full": 1.05, "startup": 1.1}
 
 runs = {}
 for b in json.load(open(sys.argv[1]))["benchmarks"]:
@@ -31,14 +33,15 @@ for name in sorted({n.rsplit("/", 1)[0] for n in runs}):
     subject, reference = runs.get(name + "/velmora"), runs.get(name + "/reference")
     if not subject or not reference:
         continue
+    goal = goals.get(name)
     if "instructions/s" in subject:  # a rate: higher is better, shown as a speed ratio
         ratio, text = subject["instructions/s"] / reference["instructions/s"], "x speed"
-        goal = ">= 0.8" if name == "step" else ""
-        met = ratio >= 0.8
+        met = goal is not None and ratio >= goal
+        goal = ">= %g" % goal if goal is not None else ""
     else:                            # a time: lower is better
         ratio, text = subject["real_time"] / reference["real_time"], "x time"
-        goal = "<= 1.2" if name in goals else ""
-        met = ratio <= 1.2
+        met = goal is not None and ratio <= goal
+        goal = "<= %g" % goal if goal is not None else ""
     verdict = (" met" if met else " MISSED") if goal else ""
     print("%-16s %24s %24s %7.2f%s  %s%s" % (name, describe(subject), describe(reference), ratio,
                                              text[0], goal + " " + text[2:] if goal else "", verdict))

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Velmora with its tests and benchmarks, runs
 # the tests and the benchmarks once (briefly), builds and checks the Debian
-# packages, runs the armhf package on an emulated handheld, runs the sanitizer
-# build's tests and a short fuzzing run, and last cross-builds the handheld's
-# ARM program and runs its unit tests under qemu.
+# packages, runs the armhf package on an emulated handheld and the handheld
+# benchmark briefly, runs the sanitizer build's tests and a short fuzzing
+# run, and last cross-builds the handheld's ARM program and runs its unit
+# tests under qemu.
 source "$(dirname "$0")/lib.sh"
 need_packages test
 bash scripts/build.sh -DVELMORA_TESTS=ON -DVELMORA_BENCHMARKS=ON
@@ -15,6 +16,9 @@ if ! bench_output=$("$velmora_build/bench/velmora_bench" --benchmark_min_time=0.
 fi
 bash scripts/package.sh
 bash scripts/test-handheld.sh
+# The handheld benchmark in 1 s windows: it must run and print its table; its
+# figures gate nothing.
+bash scripts/bench-handheld.sh --smoke
 bash scripts/test-sanitizers.sh
 bash scripts/test-fuzz.sh
 bash scripts/test-arm.sh

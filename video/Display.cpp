@@ -41,8 +41,10 @@ void Display::drawPixel(int x, int y, std::uint8_t r, std::uint8_t g, std::uint8
     SDL_FillRect(screen, &square, SDL_MapRGB(screen->format, r, g, b));
 }
 
-// The caller keeps x and y inside the surface.
-void Display::putPixel(int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+// The caller keeps x and y inside the surface. Only scale 1 comes here, which
+// the program never uses: kept out of line so that drawPixel stays small
+// where it is inlined into the frame loop.
+[[gnu::noinline]] void Display::putPixel(int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     const Uint32 colour = SDL_MapRGB(screen->format, r, g, b);
     const bool mustLock = SDL_MUSTLOCK(screen);
     if (mustLock && SDL_LockSurface(screen) < 0) return;

@@ -1,0 +1,137 @@
+/* The bare reference of the handheld's workloads: what Velmora's program does
+ * for one ROM, written the shortest way, making the same SDL calls and no
+ * others. Velmora's cost on the handheld is measured against it.
+ *
+ *   bare-workload ROM
+ *
+ * Start-up as the program's: SDL's video and joystick, joystick 0, no cursor,
+ * the 320x240x16 mode, the caption, the ROM at 0x200. Then the main loop: a
+ * pacing check before every 101st instruction that sleeps what is left of
+ * 90 ms since the previous check's clock reading, one instruction, and
+ * SDL_PollEvent until the queue is empty; Escape and joystick button 11 quit.
+ * A frame is SDL_MapRGB and a 2x2 SDL_FillRect for every lit cell, SDL_Flip,
+ * then SDL_MapRGB of the grey and its SDL_FillRect over the picture area.
+ * Eight dark cells are passed over with one 64-bit test, as Velmora does, so
+ * that the reference's scan does not hide what Velmora spends per lit cell.
+ *
+ * SIGINT and SIGTERM end it through SDL_Quit (the console goes back to text
+ * mode); SIGUSR1 makes it write "steps N frames N" to standard error, the
+ * instructions executed and the frames shown so far. Counting them costs the
+ * reference two additions per instruction that Velmora does not make. */
+#include <SDL.h>
+
+#include <signal.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "BareMachine.h"
+
+enum {
+    pacingPeriodMs = 90,
+    stepsBetweenPacingChecks = 100,
+    quitButton = 11
+};
+
+static SDL_Surface* screen;
+static unsigned long long framesShown;
+static volatile sig_atomic_t pendingSignal;
+
+static void rememberSignal(int signalNumber) {
+    pendingSignal = signalNumber;
+}
+
+void bareShowFrame(const uint8_t* cells) {
+    for (int y = 0; y < bareFrameHeight; ++y) {
+        const uint8_t* row = cells + y * bareFrameWidth;
+        for (int first = 0; first < bareFrameWidth; first += 8) {
+            uint64_t eight;
+            memcpy(&eight, row + first, sizeof eight);
+            if (eight == 0) continue;
+            for (int x = first; x < first + 8; ++x) {
+                if (row[x] != 1) continue;
+                SDL_Rect square = {(Sint16)(32 + 2 * x), (Sint16)(56 + 2 * y), 2, 2};
+                SDL_FillRect(screen, &square, SDL_MapRGB(screen->format, 255, 255, 255));
+            }
+        }
+    }
+    SDL_Flip(screen);
+    SDL_Rect area = {32, 56, 256, 128};
+    SDL_FillRect(screen, &area, SDL_MapRGB(screen->format, 30, 30, 30));
+    ++framesShown;
+}
+
+/* True when the user asked to quit. */
+static int drainEvents(void) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) return 1;
+        if (event.type == SDL_JOYBUTTONDOWN && event.jbutton.button == quitButton) return 1;
+    }
+    return 0;
+}
+
+static struct BareMachine machine;
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        fprintf(stderr, "usage: %s ROM\n", argv[0]);
+        return 2;
+    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
+        fprintf(stderr, "SDL_Init failed: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_JoystickOpen(0);
+    SDL_ShowCursor(SDL_DISABLE);
+    screen = SDL_SetVideoMode(320, 240, 16, 0);
+    if (screen == NULL) {
+        fprintf(stderr, "SDL_SetVideoMode failed: %s\n", SDL_GetError());
+        SDL_Quit();
+        return 1;
+    }
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = rememberSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, NULL);
+    sigaction(SIGTERM, &action, NULL);
+    sigaction(SIGUSR1, &action, NULL);
+    SDL_WM_SetCaption("Velmora 0.01WIP", "Quintrelle");
+
+    static uint8_t rom[bareMemoryBytes];
+    FILE* file = fopen(argv[1], "rb");
+    if (file == NULL) {
+        fprintf(stderr, "bad file\n");
+        SDL_Quit();
+        return 1;
+    }
+    const size_t romBytes = fread(rom, 1, sizeof rom, file);
+    fclose(file);
+    bareReset(&machine, rom, romBytes);
+
+    unsigned long long steps = 0;
+    Uint32 markMs = SDL_GetTicks();
+    int stepCounter = 0;
+    for (;;) {
+        if (++stepCounter > stepsBetweenPacingChecks) {
+            const Uint32 nowMs = SDL_GetTicks();
+            const Uint32 elapsedMs = nowMs - markMs;
+            if (elapsedMs < pacingPeriodMs) SDL_Delay(pacingPeriodMs - elapsedMs);
+            markMs = nowMs;
+            stepCounter = 0;
+        }
+        bareStep(&machine);
+        ++steps;
+        if (drainEvents()) break;
+        if (pendingSignal != 0) {
+            if (pendingSignal != SIGUSR1) {
+                SDL_Quit();
+                return 128 + pendingSignal;
+            }
+            pendingSignal = 0;
+            fprintf(stderr, "steps %llu frames %llu\n", steps, framesShown);
+        }
+    }
+    SDL_Quit();
+    return 0;
+}

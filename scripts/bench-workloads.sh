@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The handheld's workloads on this machine, counted by valgrind: the built
+# program and its bare reference (bench/handheld/BareWorkload.c) each run one
+# ROM of bench/roms/ on SDL's dummy video driver under callgrind, which
+# counts only during a window (callgrind_control zeroes the counts after the
+# settling time and dumps them after the window). Prints the instructions
+# per step (all of them, over the SDL_PollEvent calls: one per step when no
+# event is queued) and per frame (the sprite draw with its frame, per call).
+# The counts are exact for the code that ran; under valgrind the program runs
+# slower than its pacing, so they say nothing about instructions per second.
+#
+#   bench-workloads.sh [seconds of the window, default 4]
+source "$(dirname "$0")/lib.sh"
+window=${1:-4}
+need_packages profile
+bash scripts/build.sh >/dev/null
+work=$(mktemp -d /tmp/velmora-workloads-XXXXXX)
+remove_on_exit "$work"
+
+# count NAME PROGRAM ROM: the callgrind file of the window, as $work/NAME.
+count() {
+  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy valgrind --tool=callgrind \
+    --callgrind-out-file="$work/$1.%p" "$2" "$3" >/dev/null 2>&1 &
+  local pid=$!
+  on_exit "kill -KILL $pid 2>/dev/null"
+  sleep 3
+  callgrind_control -z "$pid" >/dev/null
+  sleep "$window"
+  callgrind_control -d "$pid" >/dev/null
+  kill -TERM "$pid"
+  wait "$pid" || true
+  mv "$work/$1.$pid.1" "$work/$1"
+  callgrind_annotate --tree=caller --inclusive=yes --threshold=100 "$work/$1" > "$work/$1.tree" 2>/dev/null
+}
+
+for workload in compute idle sprite-on-picture full-picture; do
+  hex_to_rom "bench/roms/$workload.hex" "$work/$workload.ch8"
+  count "$workload.velmora" "$velmora_build/velmora" "$work/$workload.ch8"
+  count "$workload.reference" "$velmora_build/bench/handheld/bare-workload" "$work/$workload.ch8"
+done
+
+python3 - "$work" <<'PY'
+import re, sys
+
+work = sys.argv[1]
+
+def calls_and_cost(tree, callee):
+    # Lines "<Ir> (..%) < file:caller (Nx)" above "* file:callee" give the
+    # calls of callee from each caller and their inclusive cost.
+    calls = cost = 0
+    block = []
+    for line in tree.split("\n"):
+        m = re.match(r"\s*([\d,]+) .*<\s+\S*?:(.*) \(([\d,]+)x\)", line)
+        if m:
+            block.append((int(m.group(1).replace(",", "")), int(m.group(3).replace(",", ""))))
+            continue
+        m = re.match(r"\s*([\d,]+) .*\*\s+\S*?:(.*) \[", line)
+        if m:
+            name = m.group(2).split("(")[0].split(" [")[0]
+            if name.endswith(callee) or name.startswith(callee + "."):
+                calls += sum(c for _, c in block)
+                cost += sum(i for i, _ in block)
+            block = []
+            continue
+        if not line.strip():
+            block = []
+    return calls, cost
+
+def figures(name):
+    total = int(re.search(r"^summary: (\d+)", open("%s/%s" % (work, name)).read(), re.M).group(1))
+    tree = open("%s/%s.tree" % (work, name)).read()
+    steps, _ = calls_and_cost(tree, "SDL_PollEvent")
+    frames, frame_cost = calls_and_cost(tree, "drawSprite")
+    return total / steps, (frame_cost / frames if frames else None)
+
+print("%-18s %12s %12s %7s %14s %14s %7s" % ("workload", "per step", "reference", "ratio",
+                                            "per frame", "reference", "ratio"))
+for workload in ["compute", "idle", "sprite-on-picture", "full-picture"]:
+    v_step, v_frame = figures(workload + ".velmora")
+    r_step, r_frame = figures(workload + ".reference")
+    frame = ("%14.0f %14.0f %6.3fx" % (v_frame, r_frame, v_frame / r_frame)) if v_frame and r_frame else ""
+    print("%-18s %12.1f %12.1f %6.3fx %s" % (workload, v_step, r_step, v_step / r_step, frame))
+PY
