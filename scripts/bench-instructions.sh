@@ -17,28 +17,18 @@ count() {  # benchmark filter; prints "caller callee Ir-per-call" lines
 }
 
 python3 - <<PY
-import re, sys
+import sys
+
+sys.path.insert(0, "scripts")
+from callgrind_tree import callers
 
 def per_call(text, callee, caller):
-    # Lines "<Ir> (..%)  < file:caller (Nx)" above "* file:callee" give the
-    # inclusive cost of callee as called from caller, and the call count.
-    block = None
-    for line in text.split("\n"):
-        star = re.match(r"\s*[\d,]+ .*\*\s+\S*?:(.*) \[", line)
-        if star:
-            if block is not None and callee in star.group(1):
-                for ir, who, calls in block:
-                    if caller in who:
-                        return ir / calls
-            block = []
-            continue
-        call = re.match(r"\s*([\d,]+) .*<\s+\S*?:(.*) \(([\d,]+)x\)", line)
-        if call:
-            if block is None or (block and not line.strip()):
-                block = []
-            block.append((int(call.group(1).replace(",", "")), call.group(2), int(call.group(3).replace(",", ""))))
-        elif not line.strip():
-            block = None
+    # The inclusive cost of callee per call, as called from caller.
+    for function, group in callers(text):
+        if callee in function:
+            for cost, who, calls in group:
+                if caller in who:
+                    return cost / calls
     return float("nan")
 
 step = """$(count 'step/')"""

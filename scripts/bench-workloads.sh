@@ -24,9 +24,9 @@ count() {
   local pid=$!
   on_exit "kill -KILL $pid 2>/dev/null"
   sleep 3
-  callgrind_control -z "$pid" >/dev/null
+  callgrind_control -z "$pid" >/dev/null 2>&1
   sleep "$window"
-  callgrind_control -d "$pid" >/dev/null
+  callgrind_control -d "$pid" >/dev/null 2>&1
   kill -TERM "$pid"
   wait "$pid" || true
   mv "$work/$1.$pid.1" "$work/$1"
@@ -44,26 +44,17 @@ import re, sys
 
 work = sys.argv[1]
 
+sys.path.insert(0, "scripts")
+from callgrind_tree import callers
+
 def calls_and_cost(tree, callee):
-    # Lines "<Ir> (..%) < file:caller (Nx)" above "* file:callee" give the
-    # calls of callee from each caller and their inclusive cost.
+    # The calls of callee from every caller, and their inclusive cost.
     calls = cost = 0
-    block = []
-    for line in tree.split("\n"):
-        m = re.match(r"\s*([\d,]+) .*<\s+\S*?:(.*) \(([\d,]+)x\)", line)
-        if m:
-            block.append((int(m.group(1).replace(",", "")), int(m.group(3).replace(",", ""))))
-            continue
-        m = re.match(r"\s*([\d,]+) .*\*\s+\S*?:(.*) \[", line)
-        if m:
-            name = m.group(2).split("(")[0].split(" [")[0]
-            if name.endswith(callee) or name.startswith(callee + "."):
-                calls += sum(c for _, c in block)
-                cost += sum(i for i, _ in block)
-            block = []
-            continue
-        if not line.strip():
-            block = []
+    for function, group in callers(tree):
+        name = function.split("(")[0].split(" [")[0]
+        if name.endswith(callee) or name.startswith(callee + "."):
+            calls += sum(c for _, _, c in group)
+            cost += sum(i for i, _, _ in group)
     return calls, cost
 
 def figures(name):
