@@ -31,7 +31,6 @@ if [ "${1:-}" = --smoke ]; then
 fi
 
 need_packages test
-require_commands test qemu-system-arm mmdebstrap cpio depmod modprobe dtc python3
 
 # The ARM build holds the program and the bare reference. The package is the
 # handheld stage's when it is newer than the ARM program, else one made here.
@@ -45,8 +44,7 @@ if [ -z "$deb" ] || [ "$arm_build/velmora" -nt "$deb" ]; then
   deb=$(ls "$run"/package/velmora_*_armhf.deb)
 fi
 
-. scripts/handheld-guest.sh
-declare -F handheld_cleanup >/dev/null && on_exit handheld_cleanup
+source scripts/handheld-guest.sh
 handheld_prepare
 
 # The workloads and their ROMs in bench/roms/; the shipped demo runs in Velmora only.

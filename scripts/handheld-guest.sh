@@ -33,6 +33,8 @@
 # is cached.
 
 declare -F on_exit >/dev/null || { echo "handheld-guest.sh: source scripts/lib.sh first" >&2; return 1; }
+# The host's tools for building the guest, booting it and talking to it.
+require_commands test qemu-system-arm mmdebstrap cpio depmod modprobe dtc flock arm-linux-gnueabihf-gcc python3
 handheld_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 handheld_cache=$handheld_root/$velmora_build/handheld
 handheld_machine=${VELMORA_HANDHELD_MACHINE:-vexpress}

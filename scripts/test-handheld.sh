@@ -20,7 +20,6 @@ screenshot=0
 # Whatever stops the run before the guest boots, the summary line still ends it.
 booted=0
 on_exit '[ "$booted" = 1 ] || { echo "FAIL guest: not booted (see above)"; echo "0 passed, 1 failed"; }'
-require_commands test qemu-system-arm mmdebstrap cpio depmod modprobe dtc flock arm-linux-gnueabihf-gcc python3
 debs=("$velmora_build"/packages/velmora_*_armhf.deb)
 deb=${debs[0]}
 [ -e "$deb" ] || { echo "test-handheld.sh: no $velmora_build/packages/velmora_*_armhf.deb (scripts/package.sh makes it)" >&2; exit 1; }
