@@ -58,6 +58,28 @@ require_commands() {
   done
 }
 
+# --- SDL 1.2 implementations ------------------------------------------------------
+# The program links libSDL-1.2.so.0. On Debian 12 that is the classic library,
+# and the package libsdl1.2-compat puts sdl12-compat (SDL 1.2 on SDL 2) beside
+# it in a folder of its own, which LD_LIBRARY_PATH selects for one process
+# without replacing anything. On Debian 13 libSDL-1.2.so.0 is sdl12-compat.
+
+# sdl_compat_folder: prints that folder where it holds the library; prints
+# nothing and fails where there is none (Debian 13, or the package missing).
+sdl_compat_folder() {
+  local folder
+  folder=/usr/lib/$(gcc -print-multiarch 2>/dev/null)/sdl12-compat
+  ls "$folder"/libSDL-1.2.so.* >/dev/null 2>&1 || return 1
+  echo "$folder"
+}
+
+# sdl_linked_version [LD_LIBRARY_PATH]: the SDL 1.2 a program of the build
+# loads with that library path, as "1.2.15 classic" or "1.2.60 sdl12-compat"
+# (build/sdl-linked-version, built with the program).
+sdl_linked_version() {
+  LD_LIBRARY_PATH=${1:-} "$velmora_build/sdl-linked-version"
+}
+
 # --- ROMs -----------------------------------------------------------------------
 # hex_to_rom SOURCE.hex ROM: writes the bytes of an annotated hex file
 # (bench/roms/, fuzz/seeds/roms/): on each line, the hex digits before a '#'.

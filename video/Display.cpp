@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "video/CellColours.h"
+#include "video/SdlStack.h"
 #include "video/WindowLayout.h"
 
 namespace {
@@ -18,10 +19,13 @@ void reportSdlFailure(const char* call) {
 }  // namespace
 
 Display::Display(int /*width*/, int /*height*/, int scale) : scale(scale) {
+    settleSdlBeforeInit();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
         reportSdlFailure("SDL_Init");
         return;
     }
+    char driverName[32] = "";
+    settleSdlBeforeVideoMode(SDL_VideoDriverName(driverName, sizeof driverName) != nullptr ? driverName : "");
     SDL_JoystickOpen(0);  // none on a desktop is fine: only its buttons go missing
     SDL_ShowCursor(SDL_DISABLE);
     screen = SDL_SetVideoMode(screenWidth, screenHeight, screenBitsPerPixel, 0);
