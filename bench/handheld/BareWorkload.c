@@ -11,8 +11,10 @@
  * SDL_PollEvent until the queue is empty; Escape and joystick button 11 quit.
  * A frame is SDL_MapRGB and a 2x2 SDL_FillRect for every lit cell, SDL_Flip,
  * then SDL_MapRGB of the grey and its SDL_FillRect over the picture area.
- * Eight dark cells are passed over with one 64-bit test, as Velmora does, so
- * that the reference's scan does not hide what Velmora spends per lit cell.
+ * Dark cells are passed over as Velmora passes them over, so that the
+ * reference's scan does not hide what Velmora spends per lit cell: a row of
+ * 128 with one test (its 64-bit words ORed), then in a row with lit cells
+ * eight with one 64-bit test.
  *
  * --sprite-only: a frame looks only at the cells the last sprite draw
  * covered, row by row, and draws the lit ones; the other cells are taken to
@@ -54,9 +56,20 @@ static void fillCell(int x, int y) {
     SDL_FillRect(screen, &square, SDL_MapRGB(screen->format, 255, 255, 255));
 }
 
+static int rowIsDark(const uint8_t* row) {
+    uint64_t lit = 0;
+    for (int first = 0; first < bareFrameWidth; first += 8) {
+        uint64_t eight;
+        memcpy(&eight, row + first, sizeof eight);
+        lit |= eight;
+    }
+    return lit == 0;
+}
+
 static void showAllCells(const uint8_t* cells) {
     for (int y = 0; y < bareFrameHeight; ++y) {
         const uint8_t* row = cells + y * bareFrameWidth;
+        if (rowIsDark(row)) continue;
         for (int first = 0; first < bareFrameWidth; first += 8) {
             uint64_t eight;
             memcpy(&eight, row + first, sizeof eight);
