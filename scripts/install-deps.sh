@@ -84,4 +84,9 @@ done
 
 echo "Installing: ${missing[*]}"
 apt_update_once
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# No questions, also not dpkg's about a configuration file that is there
+# already (a package's file an administrator or an image put in place): it
+# keeps the file that is there, as the default answer does. A question would
+# read the end of a script's standard input and fail the install.
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+  -o Dpkg::Options::=--force-confdef -o Dpkg::Options::=--force-confold "${missing[@]}"
