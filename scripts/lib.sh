@@ -112,18 +112,20 @@ run_tests() {
 }
 
 # run_tests_on_each_sdl BUILD_FOLDER LABEL...: runs those tests (run_tests)
-# on every SDL 1.2 this machine has: the one the build links (classic on
-# Debian 12, sdl12-compat on Debian 13) and, where sdl12-compat sits beside
+# on every SDL 1.2 this machine has: the one the build loads (classic on
+# Debian 12, sdl12-compat on Debian 13, or what LD_LIBRARY_PATH chose) and, where sdl12-compat sits beside
 # the classic library, once more on that. Each run is named in the summary
-# with the SDL it used.
+# with the SDL it used, as the folder's sdl-linked-version reports it.
 run_tests_on_each_sdl() {
   local folder=$1 linked compat
   shift
-  linked=$(sdl_linked_version)
-  run_tests_on_sdl "$linked" "" "$folder" "$@"
+  linked=$("$folder/sdl-linked-version")
+  run_tests_on_sdl "$linked" "${LD_LIBRARY_PATH:-}" "$folder" "$@"
   compat=$(sdl_compat_folder) || return 0
-  [ "$(sdl_linked_version "$compat")" != "$linked" ] || return 0
-  run_tests_on_sdl "$(sdl_linked_version "$compat")" "$compat" "$folder" "$@"
+  local second
+  second=$(LD_LIBRARY_PATH=$compat "$folder/sdl-linked-version")
+  [ "$second" != "$linked" ] || return 0
+  run_tests_on_sdl "$second" "$compat" "$folder" "$@"
 }
 
 # run_tests_on_sdl NAME LD_LIBRARY_PATH BUILD_FOLDER LABEL...: one such run.
