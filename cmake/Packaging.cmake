@@ -105,6 +105,17 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 # folder (a cross build's sysroot): the linker's build ID hashes that path.
 set_target_properties(velmora PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
 install(TARGETS velmora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped installation (the packages: CPACK_STRIP_FILES) also drops the
+# compilers' and start files' version strings (.comment) and any bare .note
+# section, as Debian's own packages are stripped; plain strip keeps them.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/velmora\" RESULT_VARIABLE stripped)
+    if(NOT stripped EQUAL 0)
+      message(FATAL_ERROR \"${CMAKE_STRIP} could not strip velmora's .comment section\")
+    endif()
+  endif()")
 install(FILES roms/demo.ch8 roms/demo DESTINATION ${CMAKE_INSTALL_DATADIR}/velmora OPTIONAL)
 install(FILES ${PROJECT_BINARY_DIR}/velmora.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES README.md ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz

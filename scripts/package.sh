@@ -34,8 +34,17 @@ rm -rf "$out/native" "$out/armhf"
 fail() { echo "package.sh: $*" >&2; exit 1; }
 
 # What Debian asks of a package: lintian's errors and warnings fail the stage.
+# Its hardening and stripping: no info tag of them either, but
+# hardening-no-fortify-functions. Fortification is built in (cmake/Hardening.cmake),
+# but the one call lintian would see checked, poll() on a single pollfd,
+# is proven in bounds by the compiler, which then calls plain poll; lintian
+# counts checked calls and finds none.
 for deb in "$native_deb" "$arm_deb"; do
-  lintian --fail-on error,warning "$deb" || fail "lintian rejects $(basename "$deb")"
+  report=$(lintian --fail-on error,warning --display-info "$deb" 2>/dev/null) \
+    || { echo "$report" >&2; fail "lintian rejects $(basename "$deb")"; }
+  unhardened=$(grep -E '^I: [^ ]+ (hardening-|binary-has-unneeded-section)' <<<"$report" \
+    | grep -v ' hardening-no-fortify-functions ' || true)
+  [ -z "$unhardened" ] || fail "lintian finds $(basename "$deb") unhardened or unstripped:"$'\n'"$unhardened"
   contents=$(dpkg-deb -c "$deb")
   for file in usr/share/man/man6/velmora.6.gz usr/share/doc/velmora/copyright usr/share/doc/velmora/changelog.gz; do
     grep -q " \./$file\$" <<<"$contents" || fail "$(basename "$deb") has no /$file"

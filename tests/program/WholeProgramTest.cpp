@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
@@ -255,7 +256,8 @@ protected:
     }
     void TearDown() override {
         if (x != nullptr) XCloseDisplay(x);
-        if (!folder.empty()) std::system(("rm -rf '" + folder + "'").c_str());
+        std::error_code ignored;
+        if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
     }
 
     void write(const std::string& name, const std::string& bytes) {
