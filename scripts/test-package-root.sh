@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# The desktop's package as a user of another Debian release installs it: in
+# a fresh minimal root of that release (Debian 13, trixie, by default),
+#   apt-get install ./velmora_<version>_<architecture>.deb
+# which brings SDL 1.2 from that release's own archive (on Debian 13
+# sdl12-compat over SDL 2, and SDL 2 with it). Then the installed demo runs
+# in an X server of this machine, as a user starts it, and must
+#   - show its window: the picture area painted, lit cells on the grey, the
+#     rest black;
+#   - keep running: the picture changes;
+#   - end with status 143 on SIGTERM;
+#   - write nothing on standard error.
+#
+#   test-package-root.sh [SUITE]
+#
+# The package is build/packages/velmora_*_<architecture>.deb (scripts/package.sh
+# makes it); the window is read with build/tests/window-colours (scripts/build.sh).
+# The root is made by mmdebstrap from this machine's own Debian archive
+# (lib.sh's debian_mirror) with the suite changed: only apt and the essential
+# packages, no recommended packages, no documentation; the package, the
+# check and the run are hooks of that build. It all runs in a mount and PID
+# namespace of its own, so whatever is mounted in the root is gone and
+# whatever runs there ends with it, however the run ends; the root's folder
+# is removed. Needs root (mmdebstrap's root mode, chroot); skipped otherwise.
+source "$(dirname "$0")/lib.sh"
+root=$PWD
+name=$(basename "$0")
+fail() { echo "$name: $*" >&2; exit 1; }
+
+# The check of the installed program, run by mmdebstrap as a hook with the
+# root's folder: $name --in-root ROOT DISPLAY PACKAGE RESULT_FILE
+if [ "${1:-}" = --in-root ]; then
+  target=$2 display=$3 package=$4 result=$5
+  in_chroot() { chroot "$target" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"; }
+
+  cp "$package" "$target/tmp/"
+  in_chroot DEBIAN_FRONTEND=noninteractive sh -c "cd /tmp && apt-get install -y -q ./$(basename "$package")" \
+    || fail "apt-get install ./$(basename "$package") failed in the root"
+  sdl_package=$(in_chroot dpkg-query -W -f='${Version}' libsdl1.2debian) || fail "no libsdl1.2debian came along"
+  cp "$velmora_build/sdl-linked-version" "$target/tmp/"
+  sdl=$(in_chroot /tmp/sdl-linked-version) || fail "the root's SDL 1.2 does not load"
+
+  errors=$target/tmp/velmora-stderr
+  # Started as one command, not through in_chroot: a function in the
+  # background runs in a subshell of its own, whose number $! would be.
+  # chroot and env exec the program, so $! is the program's process.
+  chroot "$target" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/root LANG=C.UTF-8 DISPLAY="$display" \
+    velmora /usr/share/velmora/demo.ch8 </dev/null >/dev/null 2>"$errors" &
+  demo=$!
+  on_exit "kill -KILL $demo 2>/dev/null"
+  # Running, and not only a zombie that waits to be reaped.
+  running() { local state; state=$(sed 's/.*) //' "/proc/$demo/stat" 2>/dev/null) && [ "${state%% *}" != Z ]; }
+  look() { "$velmora_build/tests/window-colours" "$display"; }
+  # The window: 320x240, the 256x128 picture area in lit and grey pixels
+  # only, everything else black.
+  shows_picture() { [[ $1 =~ ^black\ 44032\ grey\ [0-9]+\ white\ [1-9][0-9]*\ other\ 0\ hash ]] \
+    && (( $(awk '{ print $4 + $6 }' <<<"$1") == 32768 )); }
+
+  first= last= changed=
+  for _ in $(seq 200); do  # 20 s at most
+    running || break
+    if picture=$(look) && shows_picture "$picture"; then
+      if [ -z "$first" ]; then first=$picture
+      elif [ "${picture##* hash }" != "${first##* hash }" ]; then changed=yes; break
+      fi
+    fi
+    last=${picture:-}
+    sleep 0.1
+  done
+  running || fail "the demo ended by itself: $(cat "$errors")"
+  [ -n "$first" ] || fail "the demo's window showed no picture area (last look: ${last:-no window})"
+  [ -n "$changed" ] || fail "the demo's picture did not change in 20 s: $first"
+
+  kill -TERM "$demo"
+  for _ in $(seq 100); do running || break; sleep 0.1; done  # 10 s at most
+  running && fail "the demo did not end within 10 s of SIGTERM"
+  status=0
+  wait "$demo" || status=$?
+  [ "$status" -eq 143 ] || fail "the demo ended with status $status on SIGTERM, not 143"
+  [ ! -s "$errors" ] || fail "the demo wrote on standard error: $(cat "$errors")"
+  echo "libsdl1.2debian $sdl_package, which is SDL $sdl" > "$result"
+  exit 0
+fi
+
+suite=${1:-trixie}
+if [ "$(id -u)" -ne 0 ]; then
+  echo "$name: not root, the package in a fresh $suite root is not tried"
+  exit 0
+fi
+need_packages test
+require_commands test mmdebstrap Xvfb unshare chroot
+architecture=$(dpkg --print-architecture)
+package=$(ls "$velmora_build"/packages/velmora_*_"$architecture".deb 2>/dev/null) \
+  || fail "no $velmora_build/packages/velmora_*_$architecture.deb: scripts/package.sh makes it"
+[ -x "$velmora_build/tests/window-colours" ] || fail "no $velmora_build/tests/window-colours: scripts/build.sh makes it"
+mirror=$(debian_mirror) || fail "no Debian archive in this machine's apt sources"
+# The root's apt reaches an https archive only with the certificates.
+extra=()
+[[ $mirror != https:* ]] || extra+=(--include=ca-certificates)
+
+start_xvfb 24
+work=$(mktemp -d /tmp/velmora-root-XXXXXX)
+remove_on_exit "$work"
+start=$(date +%s)
+timeout -k 10 900 unshare --mount --propagation private --pid --fork --kill-child --mount-proc \
+    mmdebstrap --mode=root --variant=apt --quiet "${extra[@]}" \
+      --aptopt='APT::Install-Recommends "false"' \
+      --dpkgopt='path-exclude=/usr/share/man/*' --dpkgopt='path-exclude=/usr/share/doc/*' \
+      --dpkgopt='path-exclude=/usr/share/locale/*' --dpkgopt='path-exclude=/usr/share/info/*' \
+      --customize-hook="bash '$root/scripts/$name' --in-root \"\$1\" '$DISPLAY' '$root/$package' '$work/result'" \
+      "$suite" "$work/root" "$mirror" >"$work/log" 2>&1 &
+# Ended, with all it started, before its folder is removed (on_exit runs last first).
+built=$!
+on_exit "kill -TERM $built 2>/dev/null; wait $built"
+if ! wait "$built"; then
+  tail -n 30 "$work/log" >&2
+  fail "the package did not install or its demo did not run in a fresh $suite root"
+fi
+echo "$name: $(basename "$package") installs with apt-get in a fresh $suite root ($(cat "$work/result")); its demo draws, keeps drawing and ends with 143 on SIGTERM, nothing on standard error ($(( $(date +%s) - start )) s)"
