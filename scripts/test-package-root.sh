@@ -38,7 +38,9 @@ if [ "${1:-}" = --in-root ]; then
     || fail "apt-get install ./$(basename "$package") failed in the root"
   sdl_package=$(in_chroot dpkg-query -W -f='${Version}' libsdl1.2debian) || fail "no libsdl1.2debian came along"
   cp "$velmora_build/sdl-linked-version" "$target/tmp/"
-  sdl=$(in_chroot /tmp/sdl-linked-version) || fail "the root's SDL 1.2 does not load"
+  # Built for this machine's C library, the tool may not run in an older
+  # release's root; the program there is the package's own.
+  sdl=$(in_chroot /tmp/sdl-linked-version 2>/dev/null) || sdl=
 
   errors=$target/tmp/velmora-stderr
   # Started as one command, not through in_chroot: a function in the
@@ -52,14 +54,19 @@ if [ "${1:-}" = --in-root ]; then
   running() { local state; state=$(sed 's/.*) //' "/proc/$demo/stat" 2>/dev/null) && [ "${state%% *}" != Z ]; }
   look() { "$velmora_build/tests/window-colours" "$display"; }
   # The window: 320x240, the 256x128 picture area in lit and grey pixels
-  # only, everything else black.
-  shows_picture() { [[ $1 =~ ^black\ 44032\ grey\ [0-9]+\ white\ [1-9][0-9]*\ other\ 0\ hash ]] \
-    && (( $(awk '{ print $4 + $6 }' <<<"$1") == 32768 )); }
+  # only (some lit), everything else black.
+  window_pixels=$((320 * 240)) area_pixels=$((256 * 128))
+  shows_picture() {
+    local black grey white other
+    read -r _ black _ grey _ white _ other _ <<<"$1"
+    [ "$black" -eq $((window_pixels - area_pixels)) ] && [ $((grey + white)) -eq "$area_pixels" ] \
+      && [ "$white" -gt 0 ] && [ "$other" -eq 0 ]
+  }
 
   first= last= changed=
   for _ in $(seq 200); do  # 20 s at most
     running || break
-    if picture=$(look) && shows_picture "$picture"; then
+    if picture=$(look) && shows_picture "$picture"; then  # else no window yet, or the first frame
       if [ -z "$first" ]; then first=$picture
       elif [ "${picture##* hash }" != "${first##* hash }" ]; then changed=yes; break
       fi
@@ -78,7 +85,7 @@ if [ "${1:-}" = --in-root ]; then
   wait "$demo" || status=$?
   [ "$status" -eq 143 ] || fail "the demo ended with status $status on SIGTERM, not 143"
   [ ! -s "$errors" ] || fail "the demo wrote on standard error: $(cat "$errors")"
-  echo "libsdl1.2debian $sdl_package, which is SDL $sdl" > "$result"
+  echo "libsdl1.2debian $sdl_package${sdl:+, which is SDL $sdl}" > "$result"
   exit 0
 fi
 
