@@ -2,7 +2,8 @@
 # Builds the Debian packages of Velmora for the desktop (the build machine's
 # architecture, from build/) and for the handheld (armhf, from build-arm/),
 # then checks them:
-#   - lintian finds no error and no warning in either package;
+#   - lintian finds no error and no warning in either package, and no info
+#     tag of hardening or stripping but hardening-no-fortify-functions;
 #   - a second, clean build of each package in build-repro/ gives the same
 #     bytes (the packages are reproducible: cmake/Packaging.cmake);
 #   - both hold the manual page, the copyright file and the changelog;

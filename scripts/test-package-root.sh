@@ -13,8 +13,8 @@
 #
 #   test-package-root.sh [SUITE]
 #
-# The package is build/packages/velmora_*_<architecture>.deb (scripts/package.sh
-# makes it); the window is read with build/tests/window-colours (scripts/build.sh).
+# The package is build/packages/velmora_<version>_<architecture>.deb of the
+# version built (scripts/package.sh makes it); the window is read with build/tests/window-colours (scripts/build.sh).
 # The root is made by mmdebstrap from this machine's own Debian archive
 # (lib.sh's debian_mirror) with the suite changed: only apt and the essential
 # packages, no recommended packages, no documentation; the package, the
@@ -97,19 +97,32 @@ fi
 need_packages test
 require_commands test mmdebstrap Xvfb unshare chroot
 architecture=$(dpkg --print-architecture)
-package=$(ls "$velmora_build"/packages/velmora_*_"$architecture".deb 2>/dev/null) \
-  || fail "no $velmora_build/packages/velmora_*_$architecture.deb: scripts/package.sh makes it"
+# The package of the version built (older ones may lie beside it).
+version=$("$velmora_build/velmora" --version 2>/dev/null) || fail "no $velmora_build/velmora: scripts/build.sh makes it"
+package=$velmora_build/packages/velmora_${version#velmora }_$architecture.deb
+[ -f "$package" ] || fail "no $package: scripts/package.sh makes it"
 [ -x "$velmora_build/tests/window-colours" ] || fail "no $velmora_build/tests/window-colours: scripts/build.sh makes it"
 mirror=$(debian_mirror) || fail "no Debian archive in this machine's apt sources"
 # The root's apt reaches an https archive only with the certificates.
 extra=()
 [[ $mirror != https:* ]] || extra+=(--include=ca-certificates)
 
+# The namespace's mounts are made private, so that nothing mounted in it
+# reaches this system's own. Inside a chroot (a fresh test root), / is no
+# mount point and cannot be changed; there it is enough that no mount is
+# shared with another namespace.
+propagation=private
+if ! unshare --mount --propagation private true 2>/dev/null; then
+  grep -q ' shared:' /proc/self/mountinfo \
+    && fail "cannot make a private mount namespace here, and some mounts are shared"
+  propagation=unchanged
+fi
+
 start_xvfb 24
 work=$(mktemp -d /tmp/velmora-root-XXXXXX)
 remove_on_exit "$work"
 start=$(date +%s)
-timeout -k 10 900 unshare --mount --propagation private --pid --fork --kill-child --mount-proc \
+timeout -k 10 900 unshare --mount --propagation "$propagation" --pid --fork --kill-child --mount-proc \
     mmdebstrap --mode=root --variant=apt --quiet "${extra[@]}" \
       --aptopt='APT::Install-Recommends "false"' \
       --dpkgopt='path-exclude=/usr/share/man/*' --dpkgopt='path-exclude=/usr/share/doc/*' \
