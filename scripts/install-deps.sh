@@ -11,7 +11,7 @@ screenshot_packages=(xvfb xdotool imagemagick)
 profile_packages=(valgrind linux-perf)
 test_packages=(libgtest-dev libbenchmark-dev xvfb python3 libx11-dev
                crossbuild-essential-armhf qemu-user-static debian-archive-keyring file
-               clang libclang-rt-14-dev lintian groff-base
+               clang libclang-rt-14-dev lintian dpkg-dev groff-base
                qemu-system-arm mmdebstrap cpio kmod device-tree-compiler arch-test)
 
 case "${1:-run}" in

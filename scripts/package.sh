@@ -69,7 +69,9 @@ rebuild_and_compare "$arm_deb" build-repro/armhf -DCMAKE_TOOLCHAIN_FILE="$root/c
   -DVELMORA_ARM_SYSROOT="$root/$arm_build/sysroot"
 
 # The handheld's package: an ARM program in the right place.
-dpkg-deb -c "$arm_deb" | grep -q ' \./usr/bin/velmora$' || fail "$arm_deb has no /usr/bin/velmora"
+# The listing is taken whole first: grep -q on a pipe stops at the match,
+# and dpkg-deb's tar then dies of SIGPIPE, a failure under pipefail.
+grep -q ' \./usr/bin/velmora$' <<<"$(dpkg-deb -c "$arm_deb")" || fail "$arm_deb has no /usr/bin/velmora"
 [ "$(dpkg-deb -f "$arm_deb" Architecture)" = armhf ] || fail "$arm_deb is not armhf"
 scratch=$(mktemp -d)
 remove_on_exit "$scratch"
