@@ -16,7 +16,7 @@ screenshot_packages=(xvfb xdotool imagemagick)
 profile_packages=(valgrind linux-perf)
 test_packages=(libgtest-dev libbenchmark-dev xvfb python3 libx11-dev libxtst-dev
                crossbuild-essential-armhf qemu-user-static debian-archive-keyring file
-               clang lintian groff-base
+               clang lintian dpkg-dev groff-base
                qemu-system-arm mmdebstrap cpio kmod device-tree-compiler arch-test)
 
 sudo=()

@@ -2,7 +2,8 @@
 # Installs what is missing, builds Velmora with its tests and benchmarks, runs
 # the tests on each SDL 1.2 the machine has (classic and sdl12-compat on
 # Debian 12, sdl12-compat on Debian 13) and the benchmarks once (briefly),
-# builds and checks the Debian packages, runs the armhf package on an
+# builds and checks the Debian packages, installs the desktop's package in a
+# fresh Debian 13 root and runs its demo there, runs the armhf package on an
 # emulated handheld and the handheld benchmark briefly, runs the sanitizer
 # build's tests and a short fuzzing run, and last cross-builds the
 # handheld's ARM program and runs its unit tests under qemu. A summary at the
@@ -17,6 +18,7 @@ if ! bench_output=$("$velmora_build/bench/velmora_bench" --benchmark_min_time=0.
   exit 1
 fi
 bash scripts/package.sh
+bash scripts/test-package-root.sh
 bash scripts/test-handheld.sh
 # The handheld benchmark in 1 s windows: it must run and print its table; its
 # figures gate nothing.

@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -312,7 +313,8 @@ protected:
     void TearDown() override {
         program.reset();
         if (x != nullptr) XCloseDisplay(x);
-        if (!folder.empty()) std::system(("rm -rf '" + folder + "'").c_str());
+        std::error_code ignored;
+        if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
     }
 
     // When the wait that starts now ends.
