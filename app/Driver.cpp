@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "app/EventDispatch.h"
+#include "app/JoystickDevices.h"
 #include "app/Pacer.h"
 #include "app/RomLoader.h"
 #include "app/Startup.h"
@@ -42,6 +43,7 @@ int quitAfterFailedStart() {
 }  // namespace
 
 int runVelmora(int argc, char** argv) {
+    leaveOutJoystickDevicesThatAreNoInput();  // before SDL reads the variable
     // These live until the process ends.
     Memory memory(memorySizeBytes);
     Cpu cpu;
