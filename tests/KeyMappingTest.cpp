@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -214,9 +216,15 @@ TEST(KeyMappingFile, RomPathChoosesTheFile) {
         }
         // Opening a FIFO to read waits for a writer. Should the loader do
         // that, this writer lets it go on (and map code 0 to key 9) instead of
-        // hanging the test.
+        // hanging the test. The loader opens a FIFO without waiting and
+        // closes it again at once, so the reader may be gone when the writer
+        // writes: SIGPIPE, held back in this thread only, must not end the test.
         std::atomic<bool> loaded{false};
         std::thread writer([&] {
+            sigset_t brokenPipe;
+            sigemptyset(&brokenPipe);
+            sigaddset(&brokenPipe, SIGPIPE);
+            ::pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr);
             while (!loaded) {
                 for (const std::string& fifo : fifos) {
                     const int end = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
