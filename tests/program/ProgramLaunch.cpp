@@ -22,7 +22,11 @@ pid_t startVelmora(const std::vector<std::string>& arguments, const std::string&
     ::dup2(devNull, STDIN_FILENO);
     ::dup2(stdoutFd >= 0 ? stdoutFd : devNull, STDOUT_FILENO);
     if (::chdir(folder.c_str()) != 0) ::_exit(126);
-    ::setenv("SDL_VIDEODRIVER", videoDriver, 1);
+    if (videoDriver != nullptr) {
+        ::setenv("SDL_VIDEODRIVER", videoDriver, 1);
+    } else {
+        ::unsetenv("SDL_VIDEODRIVER");
+    }
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::vector<char*> argv{const_cast<char*>(VELMORA_BINARY)};
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));

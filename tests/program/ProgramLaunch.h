@@ -8,7 +8,8 @@
 #include <vector>
 
 // Starts the built program in a child process, in the given working folder,
-// on the given SDL video driver, with its standard error on stderrFd, its
+// on the given SDL video driver (null: none named, SDL chooses) and the rest
+// of this process's environment, with its standard error on stderrFd, its
 // standard output on stdoutFd (-1: /dev/null) and standard input on
 // /dev/null. Every signal starts at its default and unblocked, whatever this
 // process inherited, except the ignored ones given, as a launcher such as
