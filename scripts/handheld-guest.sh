@@ -23,8 +23,11 @@
 #   vexpress  (bookworm-armhf's default) -M vexpress-a9: the PL111 CLCD at
 #             320x240, 16 bpp, the handheld's own depth, through a panel
 #             added to the board's device tree
-#   virt      -M virt with virtio-gpu at 320x240 (32 bpp); the only board of
+#   virt      -M virt with virtio-gpu (32 bpp); the only board of
 #             trixie-arm64, whose kernel has no driver for the vexpress CLCD
+# VELMORA_HANDHELD_PANEL is virt's display mode, 320x240 by default: the
+# program's own, which classic SDL on fbcon needs (it does not scale), while
+# SDL 2 scales the picture to a bigger one.
 #
 # The root is made without running a single ARM program on the build
 # machine, so nothing is registered with binfmt_misc: mmdebstrap only
@@ -87,6 +90,8 @@ handheld_triplet=$(arm_triplet "$handheld_architecture")
 handheld_qemu=qemu-system-arm
 [ "$handheld_architecture" = arm64 ] && handheld_qemu=qemu-system-aarch64
 handheld_cache=$handheld_root/$velmora_build/handheld/$handheld_system
+handheld_panel=${VELMORA_HANDHELD_PANEL:-320x240}
+[[ "$handheld_panel" =~ ^[0-9]+x[0-9]+$ ]] || { echo "handheld: VELMORA_HANDHELD_PANEL is '$handheld_panel', not WIDTHxHEIGHT" >&2; return 1; }
 # The host's tools for building the guest, booting it and talking to it.
 require_commands test "$handheld_qemu" mmdebstrap cpio depmod modprobe dtc flock "$handheld_triplet-gcc" python3
 
@@ -328,6 +333,7 @@ handheld_stage() {  # staging
   printf '%s\n' "${!name}" > "$1/handheld/modules"
   echo "$handheld_machine" > "$1/handheld/machine"
   echo "$handheld_system" > "$1/handheld/system"
+  echo "$handheld_panel" > "$1/handheld/panel"
   if [ "$handheld_system" = trixie-arm64 ]; then echo /dev/dri/card0; else echo /dev/fb0; fi > "$1/handheld/display"
 }
 
@@ -340,15 +346,14 @@ handheld_cross_cc() {  # out source
 # The QEMU command for the board, one word a line, for an initramfs INITRD.
 # One CPU, no network (virt's default card wants a ROM file that is not
 # installed), no sound. On virt, virtio_gpu binds only to a modern
-# virtio-mmio transport (with a legacy one it stays silent), and its mode is
-# exactly the program's 320x240: a bigger one puts the picture in a corner
-# (fbcon) or has it scaled (kmsdrm).
+# virtio-mmio transport (with a legacy one it stays silent), and the panel's
+# size is the output's preferred mode.
 handheld_qemu_command() {  # initrd [extra qemu options...]
   local initrd=$1; shift
   local common=(-m 1024 -smp 1 -kernel "$handheld_base/vmlinuz" -initrd "$initrd"
     -append "console=ttyAMA0 rdinit=/init panic=-1 loglevel=4"
     -display none -monitor none -nic none -audiodev none,id=silence -no-reboot)
-  local gpu=(-device virtio-gpu-device,xres=320,yres=240 -global virtio-mmio.force-legacy=false)
+  local gpu=(-device "virtio-gpu-device,xres=${handheld_panel%x*},yres=${handheld_panel#*x}" -global virtio-mmio.force-legacy=false)
   case "$handheld_system/$handheld_machine" in
     bookworm-armhf/vexpress) printf '%s\n' qemu-system-arm -M vexpress-a9 -dtb "$handheld_base/vexpress.dtb" "${common[@]}" \
                 -global pl041.audiodev=silence "$@" ;;  # the board's sound chip, unheard

@@ -11,6 +11,7 @@
 #
 #   VELMORA_HANDHELD_SYSTEM=bookworm-armhf|trixie-arm64   the system (bookworm-armhf by default)
 #   VELMORA_HANDHELD_MACHINE=vexpress|virt   the board (bookworm-armhf: vexpress by default)
+#   VELMORA_HANDHELD_PANEL=WIDTHxHEIGHT      virt's display (320x240; trixie-arm64: 640x480)
 #   test-handheld.sh [--screenshot]          also copy the demo's picture to docs/
 #                                            (handheld.png; handheld-kmsdrm.png for trixie-arm64)
 #
@@ -24,6 +25,12 @@ screenshot=0
 # Whatever stops the run before the guest boots, the summary line still ends it.
 booted=0
 on_exit '[ "$booted" = 1 ] || { echo "FAIL guest: not booted (see above)"; echo "0 passed, 1 failed"; }'
+# SDL 2 is tested on a panel bigger than the program's mode, as most
+# current handhelds have (640x480): it scales the picture up, which must keep
+# every cell square and sharp.
+if [ "${VELMORA_HANDHELD_SYSTEM:-}" = trixie-arm64 ]; then
+  export VELMORA_HANDHELD_PANEL=${VELMORA_HANDHELD_PANEL:-640x480}
+fi
 source scripts/handheld-guest.sh
 debs=("$velmora_build"/packages/$(handheld_deb_pattern))
 deb=${debs[0]}
