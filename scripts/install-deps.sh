@@ -10,9 +10,9 @@ run_packages=(g++ make cmake pkg-config libsdl1.2-dev)
 screenshot_packages=(xvfb xdotool imagemagick)
 profile_packages=(valgrind linux-perf)
 test_packages=(libgtest-dev libbenchmark-dev xvfb python3 libx11-dev
-               crossbuild-essential-armhf qemu-user-static debian-archive-keyring file
+               crossbuild-essential-armhf crossbuild-essential-arm64 qemu-user-static debian-archive-keyring file
                clang libclang-rt-14-dev lintian groff-base
-               qemu-system-arm mmdebstrap cpio kmod device-tree-compiler arch-test)
+               qemu-system-arm mmdebstrap cpio kmod device-tree-compiler)
 
 case "${1:-run}" in
   run) wanted=("${run_packages[@]}") ;;

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Velmora with its tests and benchmarks, runs
 # the tests and the benchmarks once (briefly), builds and checks the Debian
-# packages, runs the armhf package on an emulated handheld and the handheld
-# benchmark briefly, runs the sanitizer build's tests and a short fuzzing
-# run, and last cross-builds the handheld's ARM program and runs its unit
+# packages, runs the armhf package on an emulated Debian 12 handheld and the
+# arm64 package on an emulated Debian 13 one, the handheld benchmark
+# briefly, runs the sanitizer build's tests and a short fuzzing run, and last
+# cross-builds the handheld's ARM programs (armhf, arm64) and runs their unit
 # tests under qemu.
 source "$(dirname "$0")/lib.sh"
 need_packages test
@@ -16,9 +17,11 @@ if ! bench_output=$("$velmora_build/bench/velmora_bench" --benchmark_min_time=0.
 fi
 bash scripts/package.sh
 bash scripts/test-handheld.sh
+VELMORA_HANDHELD_SYSTEM=trixie-arm64 bash scripts/test-handheld.sh
 # The handheld benchmark in 1 s windows: it must run and print its table; its
 # figures gate nothing.
 bash scripts/bench-handheld.sh --smoke
 bash scripts/test-sanitizers.sh
 bash scripts/test-fuzz.sh
 bash scripts/test-arm.sh
+bash scripts/test-arm.sh arm64
