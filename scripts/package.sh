@@ -70,7 +70,11 @@ scratch=$(mktemp -d)
 remove_on_exit "$scratch"
 check_arm_package() {  # package architecture file(1)'s words for its program
   local deb=$1 architecture=$2 kind=$3
-  dpkg-deb -c "$deb" | grep -q ' \./usr/bin/velmora$' || fail "$deb has no /usr/bin/velmora"
+  # The listing whole first: grep -q stops reading at its match, and the
+  # writer's broken pipe would fail the check under pipefail.
+  local contents
+  contents=$(dpkg-deb -c "$deb")
+  grep -q ' \./usr/bin/velmora$' <<<"$contents" || fail "$deb has no /usr/bin/velmora"
   [ "$(dpkg-deb -f "$deb" Architecture)" = "$architecture" ] || fail "$deb is not $architecture"
   rm -rf "$scratch/$architecture"
   dpkg-deb -x "$deb" "$scratch/$architecture"
