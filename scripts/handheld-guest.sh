@@ -12,6 +12,7 @@
 #   handheld_initrd OUT LAYER...      # the base's root followed by layers
 #   handheld_session OPTIONS...       # boots and talks to the guest (handheld-session.py)
 #   handheld_deb_pattern              # the package the guest installs: velmora_*_ARCH.deb
+#   handheld_cannot_run DEB           # why DEB's program cannot run there (nothing when it can)
 #
 # VELMORA_HANDHELD_SYSTEM picks the guest's system:
 #   bookworm-armhf  (default) Debian 12, 32-bit ARM: classic SDL 1.2 drawing
@@ -93,7 +94,8 @@ handheld_cache=$handheld_root/$velmora_build/handheld/$handheld_system
 handheld_panel=${VELMORA_HANDHELD_PANEL:-320x240}
 [[ "$handheld_panel" =~ ^[0-9]+x[0-9]+$ ]] || { echo "handheld: VELMORA_HANDHELD_PANEL is '$handheld_panel', not WIDTHxHEIGHT" >&2; return 1; }
 # The host's tools for building the guest, booting it and talking to it.
-require_commands test "$handheld_qemu" mmdebstrap cpio depmod modprobe dtc flock "$handheld_triplet-gcc" python3
+require_commands test "$handheld_qemu" mmdebstrap cpio depmod modprobe dtc flock "$handheld_triplet-gcc" \
+  "$handheld_triplet-objdump" python3
 
 # The machine's own Debian sources with the system's suite: every source
 # whose suites are the machine's release (bookworm, bookworm-updates,
@@ -175,7 +177,7 @@ handheld_base_key() {
   {
     # What builds the base, not the rest of this file.
     declare -f handheld_prepare handheld_build_root handheld_register_packages handheld_settle_root \
-      handheld_add_kernel handheld_patch_dtb handheld_sources
+      handheld_add_kernel handheld_patch_dtb handheld_sources handheld_root_libc_version
     echo "$handheld_system $handheld_packages $handheld_kernel_package ${handheld_modules_vexpress[*]} ${handheld_modules_virt[*]}"
     cat "$handheld_root/tests/handheld/panel.dtsi"
     cat "$state/sources.list.d/handheld.sources" "$state"/lists/*Release
@@ -216,6 +218,28 @@ handheld_register_packages() {  # root
     'dpkg-deb --fsys-tarfile "$0" | tar -t | sed -e "s|^\./|/|" -e "s|/$||" -e "s|^$|/.|" > "$1"'
   rm -f "$root"/var/cache/apt/archives/*.deb
   rm -rf "$root"/var/lib/apt/lists/*
+}
+
+# The version of the C library in the root, as dpkg has it (2.36-9+deb12u10).
+handheld_root_libc_version() {  # root
+  awk '/^Package: / { name = $2 } /^Version: / && name == "libc6" { print $2; exit }' "$1/var/lib/dpkg/status"
+}
+
+# Prints why the program of package DEB cannot run on the guest's C library,
+# or nothing when it can: a build on a newer release than the guest's (a
+# Debian 13 machine's for the Debian 12 guest) may use symbols of a newer
+# C library (GLIBC_2.38 and up), which the package's dependencies do not
+# name, so dpkg -i would not catch it.
+handheld_cannot_run() {  # deb
+  local program needed have
+  program=$(mktemp)
+  dpkg-deb --fsys-tarfile "$1" | tar -xO ./usr/bin/velmora > "$program"
+  needed=$("$handheld_triplet-objdump" -T "$program" | grep -o 'GLIBC_[0-9.]*' | cut -d_ -f2 | sort -V | tail -n 1)
+  rm -f "$program"
+  have=$(cat "$handheld_base/libc-version")
+  if [ -n "$needed" ] && dpkg --compare-versions "$needed" gt "${have%%-*}"; then
+    echo "its program needs the C library's GLIBC_$needed symbols; $handheld_system has libc6 $have"
+  fi
 }
 
 # What the packages' scripts and the installer would have set up: the
@@ -305,6 +329,7 @@ handheld_prepare() {
   handheld_register_packages "$work/root"
   handheld_settle_root "$work/root"
   handheld_add_kernel "$work/root" "$work" "$work/base" || return 1
+  handheld_root_libc_version "$work/root" > "$work/base/libc-version"
   (cd "$work/root" && find . -mindepth 1 | LC_ALL=C sort | cpio --quiet -o -H newc -R 0:0) > "$work/base/root.cpio"
   touch "$work/base/complete"
   mv "$work/base" "$handheld_base"

@@ -39,6 +39,13 @@ run=$(mktemp -d /tmp/velmora-handheld-XXXXXX)
 remove_on_exit "$run"
 start=$(date +%s)
 handheld_prepare
+why=$(handheld_cannot_run "$deb")
+if [ -n "$why" ]; then
+  booted=1
+  echo "SKIP guest: $(basename "$deb") cannot run on $handheld_system: $why"
+  echo "0 passed, 0 failed, 1 skipped"
+  exit 0
+fi
 
 # The per-run layer: init, tools, ROMs with their key mapping files, the package.
 stage=$run/layer
