@@ -20,12 +20,15 @@
 #   trixie-arm64    Debian 13, 64-bit ARM: sdl12-compat on SDL 2, which draws
 #                   through KMS/DRM (kmsdrm) with mesa's EGL and GLES, and
 #                   udevd running, as on current handheld images
+#   trixie-armhf    the same system for 32-bit ARM, which current images run
+#                   too (not part of scripts/test.sh: a second boot of the
+#                   same stack for the other ABI)
 # VELMORA_HANDHELD_MACHINE picks the emulated board:
 #   vexpress  (bookworm-armhf's default) -M vexpress-a9: the PL111 CLCD at
 #             320x240, 16 bpp, the handheld's own depth, through a panel
 #             added to the board's device tree
-#   virt      -M virt with virtio-gpu (32 bpp); the only board of
-#             trixie-arm64, whose kernel has no driver for the vexpress CLCD
+#   virt      -M virt with virtio-gpu (32 bpp); the only board of Debian
+#             13, whose armhf kernel has no driver for the vexpress CLCD
 # VELMORA_HANDHELD_PANEL is virt's display mode, 320x240 by default: the
 # program's own, which classic SDL on fbcon needs (it does not scale), while
 # SDL 2 scales the picture to a bigger one.
@@ -69,16 +72,17 @@ case "$handheld_system" in
     handheld_kernel_package=linux-image-armmp
     handheld_machine=${VELMORA_HANDHELD_MACHINE:-vexpress}
     handheld_boards="vexpress virt" ;;
-  trixie-arm64)
+  trixie-arm64|trixie-armhf)
     # SDL 2 reads the keyboard and the joystick from evdev devices, which
     # udevd marks (ID_INPUT_JOYSTICK, ID_INPUT_KEY); kmsdrm draws with GBM,
     # EGL and GLES, which mesa's software renderer gives where no GPU is.
     handheld_packages=base-files,busybox,kmod,dpkg,libc-bin,udev,libudev1,libstdc++6
     handheld_packages+=,libsdl1.2debian,libsdl2-2.0-0,libdrm2,libgbm1,libegl1,libegl-mesa0,libgles2,libgl1-mesa-dri
     handheld_kernel_package=linux-image-arm64
+    [ "$handheld_architecture" = armhf ] && handheld_kernel_package=linux-image-armmp
     handheld_machine=${VELMORA_HANDHELD_MACHINE:-virt}
     handheld_boards="virt" ;;
-  *) echo "handheld: VELMORA_HANDHELD_SYSTEM is '$handheld_system', not bookworm-armhf or trixie-arm64" >&2; return 1 ;;
+  *) echo "handheld: VELMORA_HANDHELD_SYSTEM is '$handheld_system', not bookworm-armhf, trixie-arm64 or trixie-armhf" >&2; return 1 ;;
 esac
 case " $handheld_boards " in
   *" $handheld_machine "*) ;;
@@ -86,7 +90,10 @@ case " $handheld_boards " in
 esac
 handheld_modules_vexpress=(uinput joydev)
 handheld_modules_virt=(uinput joydev virtio_mmio virtio_gpu)
-[ "$handheld_system" = trixie-arm64 ] && handheld_modules_virt+=(evdev)
+# SDL 2 on KMS/DRM, which reads the input from evdev; classic SDL on the framebuffer console.
+handheld_kmsdrm=no
+[ "$handheld_suite" = trixie ] && handheld_kmsdrm=yes
+[ "$handheld_kmsdrm" = yes ] && handheld_modules_virt+=(evdev)
 handheld_triplet=$(arm_triplet "$handheld_architecture")
 handheld_qemu=qemu-system-arm
 [ "$handheld_architecture" = arm64 ] && handheld_qemu=qemu-system-aarch64
@@ -284,7 +291,7 @@ handheld_add_kernel() {  # root work base
   done
   depmod -b "$root" "$kernel_version"
   cp "$work/kernel/boot/vmlinuz-$kernel_version" "$base/vmlinuz"
-  [ "$handheld_architecture" != armhf ] || handheld_patch_dtb "$work/kernel" "$base/vexpress.dtb"
+  [ "$handheld_system" != bookworm-armhf ] || handheld_patch_dtb "$work/kernel" "$base/vexpress.dtb"
   echo "$kernel_version" > "$base/kernel-version"
 }
 
@@ -359,7 +366,7 @@ handheld_stage() {  # staging
   echo "$handheld_machine" > "$1/handheld/machine"
   echo "$handheld_system" > "$1/handheld/system"
   echo "$handheld_panel" > "$1/handheld/panel"
-  if [ "$handheld_system" = trixie-arm64 ]; then echo /dev/dri/card0; else echo /dev/fb0; fi > "$1/handheld/display"
+  if [ "$handheld_kmsdrm" = yes ]; then echo /dev/dri/card0; else echo /dev/fb0; fi > "$1/handheld/display"
 }
 
 # A static program for the guest, cross-built from one C file.
@@ -383,6 +390,7 @@ handheld_qemu_command() {  # initrd [extra qemu options...]
     bookworm-armhf/vexpress) printf '%s\n' qemu-system-arm -M vexpress-a9 -dtb "$handheld_base/vexpress.dtb" "${common[@]}" \
                 -global pl041.audiodev=silence "$@" ;;  # the board's sound chip, unheard
     bookworm-armhf/virt) printf '%s\n' qemu-system-arm -M virt,highmem=off -cpu cortex-a15 "${common[@]}" "${gpu[@]}" "$@" ;;
+    trixie-armhf/virt) printf '%s\n' qemu-system-arm -M virt,highmem=off -cpu cortex-a15 "${common[@]}" "${gpu[@]}" "$@" ;;
     trixie-arm64/virt) printf '%s\n' qemu-system-aarch64 -M virt -cpu cortex-a53 "${common[@]}" "${gpu[@]}" "$@" ;;
   esac
 }

@@ -9,9 +9,9 @@
 # host judges the emulated display from QMP screendumps
 # (tests/handheld/screens.py). Ends with "N passed, N failed".
 #
-#   VELMORA_HANDHELD_SYSTEM=bookworm-armhf|trixie-arm64   the system (bookworm-armhf by default)
+#   VELMORA_HANDHELD_SYSTEM=bookworm-armhf|trixie-arm64|trixie-armhf   the system (bookworm-armhf by default)
 #   VELMORA_HANDHELD_MACHINE=vexpress|virt   the board (bookworm-armhf: vexpress by default)
-#   VELMORA_HANDHELD_PANEL=WIDTHxHEIGHT      virt's display (320x240; trixie-arm64: 640x480)
+#   VELMORA_HANDHELD_PANEL=WIDTHxHEIGHT      virt's display (320x240; trixie: 640x480)
 #   test-handheld.sh [--screenshot]          also copy the demo's picture to docs/
 #                                            (handheld.png; handheld-kmsdrm.png for trixie-arm64)
 #
@@ -28,7 +28,7 @@ on_exit '[ "$booted" = 1 ] || { echo "FAIL guest: not booted (see above)"; echo 
 # SDL 2 is tested on a panel bigger than the program's mode, as most
 # current handhelds have (640x480): it scales the picture up, which must keep
 # every cell square and sharp.
-if [ "${VELMORA_HANDHELD_SYSTEM:-}" = trixie-arm64 ]; then
+if [ "${VELMORA_HANDHELD_SYSTEM:-}" != "${VELMORA_HANDHELD_SYSTEM#trixie-}" ]; then
   export VELMORA_HANDHELD_PANEL=${VELMORA_HANDHELD_PANEL:-640x480}
 fi
 source scripts/handheld-guest.sh
