@@ -126,6 +126,50 @@ run_tests() {
   (cd "$folder" && ctest --output-on-failure --no-tests=error -j"$velmora_jobs" -L "^($labels)\$")
 }
 
+# run_tests_on_each_sdl BUILD_FOLDER LABEL...: runs those tests (run_tests)
+# on every SDL 1.2 this machine has: the one the build loads (classic on
+# Debian 12, sdl12-compat on Debian 13, or what LD_LIBRARY_PATH chose) and, where sdl12-compat sits beside
+# the classic library, once more on that. Each run is named in the summary
+# with the SDL it used, as the folder's sdl-linked-version reports it.
+run_tests_on_each_sdl() {
+  local folder=$1 linked compat
+  shift
+  linked=$("$folder/sdl-linked-version")
+  run_tests_on_sdl "$linked" "${LD_LIBRARY_PATH:-}" "$folder" "$@"
+  compat=$(sdl_compat_folder) || return 0
+  local second
+  second=$(LD_LIBRARY_PATH=$compat "$folder/sdl-linked-version")
+  [ "$second" != "$linked" ] || return 0
+  run_tests_on_sdl "$second" "$compat" "$folder" "$@"
+}
+
+# run_tests_on_sdl NAME LD_LIBRARY_PATH BUILD_FOLDER LABEL...: one such run.
+run_tests_on_sdl() {
+  local name=$1 library_path=$2 folder=$3
+  shift 3
+  local what="tests ($*) on SDL $name"
+  echo "Running the $what"
+  if LD_LIBRARY_PATH=$library_path run_tests "$folder" "$@"; then
+    note_result "$what: passed"
+  else
+    note_result "$what: FAILED"
+    exit 1
+  fi
+}
+
+# --- Summary --------------------------------------------------------------------
+# note_result LINE: a line of the summary that the script prints when it
+# ends, however it ends.
+velmora_summary=()
+note_result() {
+  [ ${#velmora_summary[@]} -gt 0 ] || on_exit print_summary
+  velmora_summary+=("$*")
+}
+print_summary() {
+  echo "Summary of $(basename "$0"):"
+  printf '  %s\n' "${velmora_summary[@]}"
+}
+
 # --- X server -------------------------------------------------------------------
 # start_xvfb [DEPTH]: starts a private Xvfb server of 640x480 at DEPTH bits
 # (24 by default) for the rest of the script. The server picks a free display

@@ -29,7 +29,14 @@ Display::Display(int /*width*/, int /*height*/, int scale) : scale(scale) {
     SDL_JoystickOpen(0);  // none on a desktop is fine: only its buttons go missing
     SDL_ShowCursor(SDL_DISABLE);
     screen = SDL_SetVideoMode(screenWidth, screenHeight, screenBitsPerPixel, 0);
-    if (screen == nullptr) reportSdlFailure("SDL_SetVideoMode");
+    if (screen == nullptr) {
+        reportSdlFailure("SDL_SetVideoMode");
+        return;
+    }
+    // Classic SDL clears a new video mode; sdl12-compat hands over the
+    // surface's memory as it was allocated. The first frame shows on black
+    // either way.
+    clear();
 }
 
 Display::Display(SDL_Surface* surface, int scale) : screen(surface), scale(scale) {}

@@ -5,9 +5,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "TiedChild.h"
+
 pid_t startVelmora(const std::vector<std::string>& arguments, const std::string& folder, int stderrFd,
                    const char* videoDriver, int stdoutFd, const std::vector<int>& ignoredSignals) {
-    const pid_t pid = ::fork();
+    const pid_t pid = forkTiedChild();
     if (pid != 0) return pid;
     for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) ::signal(signalNumber, SIG_DFL);
     for (const int signalNumber : ignoredSignals) ::signal(signalNumber, SIG_IGN);

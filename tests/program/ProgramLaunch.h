@@ -12,6 +12,7 @@
 // standard output on stdoutFd (-1: /dev/null) and standard input on
 // /dev/null. Every signal starts at its default and unblocked, whatever this
 // process inherited, except the ignored ones given, as a launcher such as
-// nohup leaves them. The child's pid, or -1.
+// nohup leaves them. The child dies with this process (TiedChild.h). The
+// child's pid, or -1.
 pid_t startVelmora(const std::vector<std::string>& arguments, const std::string& folder, int stderrFd,
                    const char* videoDriver = "dummy", int stdoutFd = -1, const std::vector<int>& ignoredSignals = {});

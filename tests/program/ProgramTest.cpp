@@ -206,9 +206,10 @@ const std::string announcement = "Opcode 123 is unknown or not emulated\n";
 
 // The signals that ask a process to end end the main loop, through SDL_Quit,
 // with 128 + the signal's number, like a quit and not like a crash. SIGQUIT is
-// among them, although SDL's crash parachute would take it.
+// among them, although SDL's crash parachute would take it, and so is SIGALRM,
+// which one SDL 1.2 ignores and the other leaves to kill the process.
 TEST(Program, StopSignalsEndTheProgramCleanly) {
-    for (const int signalNumber : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2}) {
+    for (const int signalNumber : {SIGHUP, SIGINT, SIGQUIT, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2}) {
         SCOPED_TRACE(strsignal(signalNumber));
         ScratchFolder folder;
         folder.write("test.rom", announcingRom);
@@ -249,8 +250,8 @@ TEST(Program, OtherSignalsAreIgnoredOrLeftToSdl) {
     const Case cases[] = {
         {SIGPIPE, {}, 128 + SIGTERM},   // standard error's reader has gone: writes fail
         {SIGXFSZ, {}, 128 + SIGTERM},   // a file size limit: writes fail
-        {SIGALRM, {}, 128 + SIGTERM},   // SDL ignores it
         {SIGHUP, {SIGHUP}, 128 + SIGTERM},                // nohup
+        {SIGALRM, {SIGALRM}, 128 + SIGTERM},              // a launcher's choice, kept
         {SIGINT, {SIGINT, SIGQUIT}, 128 + SIGTERM},       // a shell's background job
         {SIGQUIT, {SIGINT, SIGQUIT}, 128 + SIGTERM},
         {SIGSEGV, {}, crashEnd(SIGSEGV)},  // crash signals stay with SDL's parachute, which re-raises
