@@ -28,9 +28,9 @@ on_exit '[ "$booted" = 1 ] || { echo "FAIL guest: not booted (see above)"; echo 
 # SDL 2 is tested on a panel bigger than the program's mode, as most
 # current handhelds have (640x480): it scales the picture up, which must keep
 # every cell square and sharp.
-if [ "${VELMORA_HANDHELD_SYSTEM:-}" != "${VELMORA_HANDHELD_SYSTEM#trixie-}" ]; then
-  export VELMORA_HANDHELD_PANEL=${VELMORA_HANDHELD_PANEL:-640x480}
-fi
+case "${VELMORA_HANDHELD_SYSTEM:-}" in
+  trixie-*) export VELMORA_HANDHELD_PANEL=${VELMORA_HANDHELD_PANEL:-640x480} ;;
+esac
 source scripts/handheld-guest.sh
 debs=("$velmora_build"/packages/$(handheld_deb_pattern))
 deb=${debs[0]}
