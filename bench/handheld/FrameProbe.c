@@ -24,14 +24,12 @@
  * picture, with almost nothing to upload), and flip less cell the part that
  * grows with the picture's size. */
 #define _POSIX_C_SOURCE 200112L
-#include <SDL.h>
-
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
 
-#include "BareSettings.h"
+#include "BareStart.h"
 
 enum { roundsNotCounted = 10, roundMs = 20 };
 
@@ -61,20 +59,8 @@ static long long processNanoseconds(void) {
 }
 
 static int start(void) {
-    bareSettleBeforeInit();
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
-        fprintf(stderr, "SDL_Init failed: %s\n", SDL_GetError());
-        return 0;
-    }
-    char driverName[32] = "";
-    bareSettleBeforeVideoMode(SDL_VideoDriverName(driverName, sizeof driverName) != NULL ? driverName : "");
-    SDL_JoystickOpen(0);
-    SDL_ShowCursor(SDL_DISABLE);
-    screen = SDL_SetVideoMode(320, 240, 16, 0);
-    if (screen == NULL) {
-        fprintf(stderr, "SDL_SetVideoMode failed: %s\n", SDL_GetError());
-        return 0;
-    }
+    screen = bareStartVideo();
+    if (screen == NULL) return 0;
     /* A picture such as the workloads show: the grey area, one lit square. */
     SDL_Rect area = {32, 56, 256, 128}, cell = {32, 56, 2, 2};
     SDL_FillRect(screen, &area, SDL_MapRGB(screen->format, 30, 30, 30));
