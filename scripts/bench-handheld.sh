@@ -11,9 +11,10 @@
 # its bare reference (bench/handheld/BareWorkload.c: the same work, the same
 # SDL calls and the same settings for SDL, nothing else): settle 3 s, read,
 # measure 10 s, read again. Then what the SDL 1.2 underneath costs by itself:
-# the instructions up to the first frame shown (first-frame.so preloaded into
-# both programs), and the frame probe's event drain and presentation of a
-# frame (bench/handheld/FrameProbe.c). The guest-side runs are
+# the instructions up to the first frame shown (bench/handheld/flip-watch.c,
+# preloaded into both programs, which also counts the frames they show), and
+# the frame probe's event drain and presentation of a frame
+# (bench/handheld/FrameProbe.c). The guest-side runs are
 # bench/handheld/guest-bench.
 #
 #   bench-handheld.sh              both stacks, each table into docs/PERFORMANCE.md:
@@ -94,7 +95,7 @@ bench=$stage/handheld/bench
 mkdir -p "$bench"
 cp "$deb" "$stage/handheld/debs/"
 install -m 644 bench/handheld/guest-bench "$stage/handheld/checks"
-for program in bare-workload frame-probe first-frame.so; do
+for program in bare-workload frame-probe flip-watch.so; do
   install -m 755 "$arm_build/bench/handheld/$program" "$bench/$program"
 done
 handheld_cross_cc "$stage/usr/local/bin/handheld-input" tests/handheld/handheld-input.c
@@ -109,8 +110,13 @@ else
     printf 'window %s velmora\nwindow %s reference %s\n' "$workload" "$workload" "$(reference_options "$workload")"
   done
   echo "window demo velmora"
-  # The stack's own costs: start-up to the first frame, then the probe.
+  # The stack's own costs: start-up to the first frame (after the runs
+  # above, with mesa's shader cache filled, as on a device after its first
+  # start; then with that cache off, as on the first start), then the probe.
   printf 'first-frame digit velmora\nfirst-frame digit reference\n'
+  if [ "$handheld_kmsdrm" = yes ]; then
+    printf 'first-frame digit:cold %s MESA_SHADER_CACHE_DISABLE=true\n' velmora reference
+  fi
   echo "probe drain probe drain $drains"
   for mode in idle flip cell; do echo "probe $mode probe $mode $frames"; done
 fi > "$bench/runs"
@@ -150,12 +156,12 @@ import re, sys
 log, measure, section, command, smoke = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5] == "1"
 runs, first_frames, probes = {}, {}, {}
 for line in open(log, errors="replace"):
-    m = re.search(r"@@bench (\S+) (\S+) (\d+) (\S+) (\S+)", line)
+    m = re.search(r"@@bench (\S+) (\S+) (\d+) (\S+) (\S+) \d+ (\d+)", line)
     if m:
-        runs[(m.group(1), m.group(2))] = (int(m.group(3)), m.group(4), m.group(5))
+        runs[(m.group(1), m.group(2))] = (int(m.group(3)), m.group(4), m.group(5), int(m.group(6)))
     m = re.search(r"@@first-frame (\S+) (\S+) (\d+)", line)
     if m:
-        first_frames[m.group(2)] = int(m.group(3))
+        first_frames[(m.group(1), m.group(2))] = int(m.group(3))
     m = re.search(r"@@probe (\S+) \S+ (\d+) (\d+)", line)
     if m:
         probes[m.group(1)] = int(m.group(3)) / int(m.group(2))
@@ -168,7 +174,11 @@ def per(total, count):
 # number of steps and frames to within the difference in the time their 101
 # steps between two pacing checks take (see PERFORMANCE.md). A program that
 # uses nearly all of the guest's billion instructions a second is saturated:
-# there its count over the window says nothing of its cost.
+# there its count over the window says nothing of its cost, and the ratio is
+# that of the instructions per frame shown, each program's own frames
+# (counted by flip-watch.so) dividing its own count; such a workload's
+# frames come after a fixed number of instructions each, so a frame's share
+# of steps is the same in both programs.
 scale = 10 / measure
 capacity = 1e9 * measure
 # The digit's reference has no frame buffer to scan, so its goal is wider.
@@ -189,22 +199,39 @@ for workload in ["compute", "idle", "draw", "full", "digit", "demo"]:
     steps, frames = int(reference[1]) * scale, int(reference[2]) * scale
     saturated = max(velmora[0], reference[0]) > 0.95 * capacity
     goal = goals.get(workload, 1.05)
-    ratio = "saturated" if saturated else "%.3f %s" % (v / r, "met" if v / r <= goal else "MISSED")
-    # Saturated, Velmora runs its own number of steps, which nothing counts.
+    if saturated:
+        value = per(v, velmora[3]) / per(r, reference[3]) if velmora[3] and reference[3] else float("nan")
+        ratio = "%.3f %s, saturated: per frame" % (value, "met" if value <= goal else "MISSED")
+    else:
+        ratio = "%.3f %s" % (v / r, "met" if v / r <= goal else "MISSED")
+    # Saturated, Velmora runs its own number of steps, which nothing counts,
+    # and shows its own number of frames, which flip-watch.so counts.
     mine = (lambda text: "") if saturated else (lambda text: text)
     frame_cells = ("%.0f" % frames, mine("%.0f" % per(v, frames)), "%.0f" % per(r, frames),
                    mine("%.0f" % per(v - r, frames))) if frames else ("-", "", "", "")
+    if saturated and frames:
+        own = velmora[3] * scale
+        frame_cells = ("%.0f (Velmora %.0f)" % (frames, own), "%.0f" % per(v, own), "%.0f" % per(r, frames),
+                       "%.0f" % (per(v, own) - per(r, frames)))
     rows.append("| %s | %.2f M | %.2f M | %s | %.0f | %s | %.0f | %s | %s | %s | %s |" % (
         workload, v / 1e6, r / 1e6, ratio, steps, mine("%.0f" % per(v, steps)), per(r, steps), *frame_cells))
 
 # The stack by itself: start-up, and the probe's rounds less the sleep and
 # the drain that each of them includes.
 def figure(value):
-    return "%.0f" % value if value == value else "?"
+    if value != value:
+        return "?"
+    return "%.2f M" % (value / 1e6) if value >= 1e6 else "%.0f" % value
 drain, idle, flip, cell = (probes.get(mode, float("nan")) for mode in ("drain", "idle", "flip", "cell"))
+def first_frame(label, program):
+    return figure(first_frames.get((label, program), float("nan")))
 stack = ["| the SDL 1.2 beneath, instructions | Velmora | reference or probe |", "|---|---:|---:|",
          "| start-up to the first frame shown (digit) | %s | %s |" % (
-             figure(first_frames.get("velmora", float("nan"))), figure(first_frames.get("reference", float("nan")))),
+             first_frame("digit", "velmora"), first_frame("digit", "reference"))]
+if ("digit:cold", "velmora") in first_frames:
+    stack.append("| the same with mesa's shader cache off (`MESA_SHADER_CACHE_DISABLE=true`), as at the first start | %s | %s |" % (
+        first_frame("digit:cold", "velmora"), first_frame("digit:cold", "reference")))
+stack += [
          "| one event drain (`SDL_PollEvent` until the queue is empty) | | %s |" % figure(drain),
          "| showing a frame (`SDL_Flip` of 320x240) | | %s |" % figure(flip - idle),
          "| showing it with one 2x2 cell changed (`SDL_UpdateRect`) | | %s |" % figure(cell - idle),
