@@ -103,22 +103,32 @@ for workload in "${workloads[@]}"; do
   hex_to_rom "$(rom_source "$workload")" "$bench/$workload.ch8"
 done
 cp roms/demo.ch8 "$bench/demo.ch8"
+# The smoke run on SDL 2's kmsdrm, where each program's start and each
+# frame costs seconds of emulation on two cores, and a saturated window
+# tens: one workload without frames, the start-up, the probe's drain and
+# its frame (about 65 s on two cores instead of 150 for everything).
+windowed=("${workloads[@]}" demo)
+modes=(idle flip cell)
+if [ "$smoke" = 1 ] && [ "$handheld_kmsdrm" = yes ]; then
+  windowed=(compute)
+  modes=(idle flip)
+fi
 if [ -n "$runs_file" ]; then
   cp "$runs_file" "$bench/runs"
 else
-  for workload in "${workloads[@]}"; do
-    printf 'window %s velmora\nwindow %s reference %s\n' "$workload" "$workload" "$(reference_options "$workload")"
+  for workload in "${windowed[@]}"; do
+    echo "window $workload velmora"
+    [ "$workload" = demo ] || echo "window $workload reference $(reference_options "$workload")"
   done
-  echo "window demo velmora"
   # The stack's own costs: start-up to the first frame (after the runs
   # above, with mesa's shader cache filled, as on a device after its first
   # start; then with that cache off, as on the first start), then the probe.
   printf 'first-frame digit velmora\nfirst-frame digit reference\n'
-  if [ "$handheld_kmsdrm" = yes ]; then
+  if [ "$handheld_kmsdrm" = yes ] && [ "$smoke" = 0 ]; then
     printf 'first-frame digit:cold %s MESA_SHADER_CACHE_DISABLE=true\n' velmora reference
   fi
   echo "probe drain probe drain $drains"
-  for mode in idle flip cell; do echo "probe $mode probe $mode $frames"; done
+  for mode in "${modes[@]}"; do echo "probe $mode probe $mode $frames"; done
 fi > "$bench/runs"
 echo "$settle $measure" > "$bench/window"
 handheld_layer "$stage" "$run/layer.cpio"
@@ -220,7 +230,7 @@ for workload in ["compute", "idle", "draw", "full", "digit", "demo"]:
 # the drain that each of them includes.
 def figure(value):
     if value != value:
-        return "?"
+        return "-"  # not run (the smoke run leaves some out)
     return "%.2f M" % (value / 1e6) if value >= 1e6 else "%.0f" % value
 drain, idle, flip, cell = (probes.get(mode, float("nan")) for mode in ("drain", "idle", "flip", "cell"))
 def first_frame(label, program):
