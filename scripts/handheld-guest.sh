@@ -32,6 +32,8 @@
 # VELMORA_HANDHELD_PANEL is virt's display mode, 320x240 by default: the
 # program's own, which classic SDL on fbcon needs (it does not scale), while
 # SDL 2 scales the picture to a bigger one.
+# VELMORA_HANDHELD_PERF=yes adds Linux's perf to the root (a base of its own),
+# for the benchmark's profiles.
 #
 # The root is made without running a single ARM program on the build
 # machine, so nothing is registered with binfmt_misc: mmdebstrap only
