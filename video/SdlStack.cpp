@@ -15,4 +15,21 @@ void setSdlHintUnlessSet(const char* name, const char* value) {
 
 void settleSdlBeforeInit() {}
 
-void settleSdlBeforeVideoMode(const char* /*videoDriver*/) {}
+std::vector<SdlHint> x11PresentationHints(bool compatibilityLayer, std::string_view videoDriver) {
+    if (!compatibilityLayer || videoDriver != "x11") return {};
+    return {{"SDL_RENDER_DRIVER", "software"}, {"SDL_FRAMEBUFFER_ACCELERATION", "0"}};
+}
+
+namespace {
+
+void settleX11Presentation(const char* videoDriver) {
+    for (const SdlHint& hint : x11PresentationHints(sdlIsCompatibilityLayer(), videoDriver)) {
+        setSdlHintUnlessSet(hint.name, hint.value);
+    }
+}
+
+}  // namespace
+
+void settleSdlBeforeVideoMode(const char* videoDriver) {
+    settleX11Presentation(videoDriver);
+}

@@ -13,6 +13,9 @@
 // only fills in what is unset.
 #pragma once
 
+#include <string_view>
+#include <vector>
+
 // True when SDL 1.2 is sdl12-compat on SDL 2 (it reports 1.2.50 or later).
 bool sdlIsCompatibilityLayer();
 
@@ -26,3 +29,23 @@ void settleSdlBeforeInit();
 // After SDL_Init, before SDL_SetVideoMode: settings for the video driver SDL
 // chose (SDL_VideoDriverName's name, "x11", "fbcon", "kmsdrm", ...).
 void settleSdlBeforeVideoMode(const char* videoDriver);
+
+// One setting handed to SDL through the environment.
+struct SdlHint {
+    const char* name;
+    const char* value;
+};
+
+// How the picture reaches an X server. sdl12-compat presents every flip
+// through an SDL 2 renderer, OpenGL by default: without a GPU that is mesa's
+// software rasterizer, which costs more CPU than the whole rest of the program
+// and its 75 MB; with one it needs the GPU's driver in memory. SDL 2's
+// software renderer on the X11 window's own shared-memory image shows the same
+// pixels (the window is a 16-bit surface, and both paths keep its colours
+// exactly), waits for nothing (neither path syncs to the display), and puts
+// the image to the server as classic SDL does. So on sdl12-compat under X11:
+// SDL_RENDER_DRIVER=software, and SDL_FRAMEBUFFER_ACCELERATION=0, without
+// which SDL 2 backs that software renderer's window with OpenGL after all.
+// Classic SDL reads neither, and other drivers (wayland, kmsdrm) have no
+// window image of their own to draw into: they get nothing here.
+std::vector<SdlHint> x11PresentationHints(bool compatibilityLayer, std::string_view videoDriver);
