@@ -18,6 +18,10 @@
 # /proc/<pid>/schedstat; utime + stime from /proc/<pid>/stat where schedstat
 # is missing). The X server's share is shown beside it: with a framebuffer
 # console there is no server, and the flip is a copy into video memory.
+# Frames/s is the rate of the frames the program showed (SDL_Flip, counted by
+# build/libframe-counter.so, from the first frame to the end): the pacing
+# sleeps only what is left of its period after the work, so a costlier frame
+# makes the machine run slower, and the rate shows it.
 # Peak RSS is the largest VmHWM of the three runs. Start-up is the median of
 # five starts of the draw ROM, from the start until the window shows the first
 # frame (scripts/window_ready.py): wall-clock time, and the CPU time the
@@ -61,10 +65,12 @@ cpu_ns() {
 
 pid=
 on_exit '[ -z "$pid" ] || kill -KILL "$pid" 2>/dev/null'
+frame_counter=$PWD/$velmora_build/libframe-counter.so
 # share LIBRARY_PATH X_PID ROM: runs the ROM for the measured time and sets
-# velmora_share and x_share (% of one core) and peak_kib.
+# velmora_share and x_share (% of one core), peak_kib and frame_rate.
 share() {
-  LD_LIBRARY_PATH=$1 SDL_AUDIODRIVER=dummy "$velmora_build/velmora" "$work/$3.ch8" >/dev/null 2>&1 &
+  LD_LIBRARY_PATH=$1 LD_PRELOAD="$frame_counter${LD_PRELOAD:+:$LD_PRELOAD}" VELMORA_FRAME_COUNT="$work/frames" \
+    SDL_AUDIODRIVER=dummy "$velmora_build/velmora" "$work/$3.ch8" >/dev/null 2>&1 &
   pid=$!
   sleep 1  # start-up is not the steady state: measure from here
   local before x_before start used end x_after
@@ -81,26 +87,32 @@ share() {
   kill -KILL "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   pid=
+  frame_rate=$(awk '$1 > 0 && $2 > 0 { r = sprintf("%.0f", $1 / $2) } END { print r ? r : "-" }' "$work/frames" 2>/dev/null)
+  rm -f "$work/frames"
   velmora_share=$(awk -v used="$used" -v wall="$((end - start))" 'BEGIN { printf "%.2f", 100 * used / wall }')
   x_share=$(awk -v used="$((x_after - x_before))" -v wall="$((end - start))" 'BEGIN { printf "%.2f", 100 * used / wall }')
 }
 
-printf '%-22s %7s %9s %8s %8s %10s %10s %9s %11s %12s\n' SDL "X depth" "compute %" "draw %" "busy %" \
-  "X: draw %" "X: busy %" "peak MiB" "start-up ms" "its CPU, ms"
+row_format='%-22s %7s %9s %8s %8s %10s %10s %13s %13s %9s %11s %12s\n'
+# shellcheck disable=SC2059
+printf "$row_format" SDL "X depth" "compute %" "draw %" "busy %" "X: draw %" "X: busy %" \
+  "draw frames/s" "busy frames/s" "peak MiB" "start-up ms" "its CPU, ms"
 for depth in "${depths[@]}"; do
   for library_path in "${library_paths[@]}"; do
     export DISPLAY=${display_of[$depth]}
-    shares=() x_shares=() peak_max=0
+    shares=() x_shares=() rates=() peak_max=0
     for rom in compute draw busy; do
       share "$library_path" "${server_of[$depth]}" "$rom"
       shares+=("$velmora_share")
       x_shares+=("$x_share")
+      rates+=("$frame_rate")
       [ "$peak_kib" -le "$peak_max" ] || peak_max=$peak_kib
     done
     read -r _ startup_wall startup_cpu < <(python3 scripts/window_ready.py 5 \
       env LD_LIBRARY_PATH="$library_path" SDL_AUDIODRIVER=dummy "$velmora_build/velmora" "$work/draw.ch8")
-    printf '%-22s %7s %9s %8s %8s %10s %10s %9.1f %11s %12s\n' "$(sdl_linked_version "$library_path")" "$depth" \
-      "${shares[0]}" "${shares[1]}" "${shares[2]}" "${x_shares[1]}" "${x_shares[2]}" \
-      "$(awk -v k="$peak_max" 'BEGIN { print k / 1024 }')" "$startup_wall" "$startup_cpu"
+    # shellcheck disable=SC2059
+    printf "$row_format" "$(sdl_linked_version "$library_path")" "$depth" \
+      "${shares[0]}" "${shares[1]}" "${shares[2]}" "${x_shares[1]}" "${x_shares[2]}" "${rates[1]}" "${rates[2]}" \
+      "$(awk -v k="$peak_max" 'BEGIN { printf "%.1f", k / 1024 }')" "$startup_wall" "$startup_cpu"
   done
 done

@@ -73,13 +73,9 @@ for depth in 16 24; do
 done
 
 for run in "${runs[@]}"; do
-  name=${run%%|*}
   echo "== ${run#*|}"
-  callgrind_annotate --tree=caller --inclusive=yes --threshold=100 "$work/$name-01" >"$work/$name.tree" 2>/dev/null
-  callgrind_annotate --inclusive=yes --threshold=100 "$work/$name-01" >"$work/$name.inclusive" 2>/dev/null
-  callgrind_annotate --inclusive=no --threshold=100 "$work/$name-01" >"$work/$name.self" 2>/dev/null
-  python3 - "$work" "$name" <<'PY'
-import collections, glob, os, re, sys
+  python3 - "$work" "${run%%|*}" <<'PY'
+import collections, glob, os, re, subprocess, sys
 
 sys.path.insert(0, "scripts")
 from callgrind_tree import callers
@@ -87,35 +83,55 @@ from callgrind_tree import callers
 work, name = sys.argv[1], sys.argv[2]
 _listed = re.compile(r"^\s*([\d,]+) \([^)]*\)\s+[^:\s]*:(.+) \[([^\]]+)\]\s*$")
 
+def annotate(path, *options):
+    return subprocess.run(["callgrind_annotate", "--threshold=100"] + list(options) + [path],
+                          capture_output=True, text=True, check=True).stdout
+
 def total(path):
     return int(re.search(r"^summary: (\d+)", open(path).read(), re.M).group(1))
 
-def listed(path):
+def listed(text):
     # (cost, function, library) of every function in a flat listing.
-    for line in open(path):
+    for line in text.split("\n"):
         m = _listed.match(line)
         if m:
             yield int(m.group(1).replace(",", "")), m.group(2), os.path.basename(m.group(3))
 
+def by_library(paths):
+    # Instructions executed in each library. The functions that were already
+    # running when the counts were zeroed (main and what called it) show the
+    # whole window as their own: they are left out.
+    libraries = collections.Counter()
+    for path in paths:
+        whole = total(path)
+        for cost, _, library in listed(annotate(path, "--inclusive=no")):
+            if cost < 0.99 * whole:
+                libraries[library] += cost
+    return libraries
+
+def per_frame(libraries, frames, least):
+    return ", ".join("%s %.0f" % (library if library != "???" else "generated code", cost / frames)
+                     for library, cost in libraries.most_common() if cost >= least)
+
+main_path = "%s/%s-01" % (work, name)
+other_paths = [path for path in sorted(glob.glob("%s/%s-*" % (work, name))) if path != main_path]
 frames = sum(sum(calls for _, _, calls in group)
-             for function, group in callers(open("%s/%s.tree" % (work, name)).read()) if function == "SDL_Flip")
+             for function, group in callers(annotate(main_path, "--tree=caller", "--inclusive=yes"))
+             if function == "SDL_Flip")
 if not frames:
     print("no frame was shown in the window")
     sys.exit()
-main = total("%s/%s-01" % (work, name))
-others = sum(total(path) for path in glob.glob("%s/%s-*" % (work, name)) if not path.endswith("-01"))
+main = total(main_path)
+others = sum(total(path) for path in other_paths)
 print("%d frames; per frame: main thread %.0f instructions, other threads %.0f" % (frames, main / frames, others / frames))
-
-by_library = collections.Counter()
-for cost, _, library in listed("%s/%s.self" % (work, name)):
-    by_library[library] += cost
-print("  main thread by library: " + ", ".join("%s %.0f" % (library, cost / frames)
-                                               for library, cost in by_library.most_common() if cost >= main / 100))
+print("  main thread by library: " + per_frame(by_library([main_path]), frames, main / 100))
+if others:
+    print("  other threads by library: " + per_frame(by_library(other_paths), frames, others / 100))
 
 # Above the frame: what holds the whole run, not a part of a frame.
 whole_run = {"main", "(below main)", "__libc_start_main@@GLIBC_2.34", "runVelmora(int, char**)"}
 seen = set()
-for cost, function, library in listed("%s/%s.inclusive" % (work, name)):
+for cost, function, library in listed(annotate(main_path, "--inclusive=yes")):
     if function.startswith("0x") or function in whole_run or cost < main / 50 or (function, library) in seen:
         continue
     seen.add((function, library))
