@@ -36,16 +36,16 @@ struct SdlHint {
     const char* value;
 };
 
-// How the picture reaches an X server. sdl12-compat presents every flip
-// through an SDL 2 renderer, OpenGL by default: without a GPU that is mesa's
-// software rasterizer, which costs more CPU than the whole rest of the program
-// and its 75 MB; with one it needs the GPU's driver in memory. SDL 2's
-// software renderer on the X11 window's own shared-memory image shows the same
-// pixels (the window is a 16-bit surface, and both paths keep its colours
-// exactly), waits for nothing (neither path syncs to the display), and puts
-// the image to the server as classic SDL does. So on sdl12-compat under X11:
-// SDL_RENDER_DRIVER=software, and SDL_FRAMEBUFFER_ACCELERATION=0, without
-// which SDL 2 backs that software renderer's window with OpenGL after all.
-// Classic SDL reads neither, and other drivers (wayland, kmsdrm) have no
-// window image of their own to draw into: they get nothing here.
+// How the picture reaches an X server. sdl12-compat shows every flip through
+// an SDL 2 renderer, and SDL 2 picks OpenGL where it can. Without a GPU that
+// is mesa's software rasterizer, which takes several times the CPU of the
+// rest of the program and about 85 MB; with a GPU it still loads the GPU's
+// driver. SDL 2's software renderer, drawing into the X11 window's own
+// shared-memory image, shows the same pixels, waits for the display no more
+// than OpenGL does (neither waits), and puts the image to the server as
+// classic SDL does. So on sdl12-compat under X11: SDL_RENDER_DRIVER=software,
+// and SDL_FRAMEBUFFER_ACCELERATION=0, without which SDL 2 would back that
+// software renderer's window with OpenGL after all. Classic SDL reads
+// neither. Other drivers get nothing here: SDL 2's wayland has no window
+// image of its own to draw into, and the console's kmsdrm is another case.
 std::vector<SdlHint> x11PresentationHints(bool compatibilityLayer, std::string_view videoDriver);
