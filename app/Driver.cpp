@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "app/EventDispatch.h"
+#include "app/JoystickDevices.h"
 #include "app/Pacer.h"
 #include "app/RomLoader.h"
 #include "app/Startup.h"
@@ -32,19 +33,27 @@ int quitForStop() {
     return quit(128 + stopSignalReceived());  // the shell's convention
 }
 
+// A start-up that failed ends with 1, unless a stop came meanwhile: a stop
+// that interrupted the report of the failure (standard error full) is still
+// a stop.
+int quitAfterFailedStart() {
+    return stopRequested() ? quitForStop() : quit(1);
+}
+
 }  // namespace
 
 int runVelmora(int argc, char** argv) {
+    leaveOutJoystickDevicesThatAreNoInput();  // before SDL reads the variable
     // These live until the process ends.
     Memory memory(memorySizeBytes);
     Cpu cpu;
     Display display(frameWidth, frameHeight, windowCellScale);
-    if (!display.isOpen()) return quit(1);
+    if (!display.isOpen()) return quitAfterFailedStart();
     if (stopRequested()) return quitForStop();
     StartupParts parts;
     parts.display = &display;
     parts.romPath = romPathFromArguments(argc, argv);
-    if (!startMachine(memory, cpu, parts)) return quit(1);
+    if (!startMachine(memory, cpu, parts)) return quitAfterFailedStart();
     if (stopRequested()) return quitForStop();
 
     Pacer pacer(sdlTicks, sdlDelay);

@@ -2,7 +2,8 @@
 // step and hand over input events until the user quits.
 #pragma once
 
-// Exit status: 0 after a quit, 1 when SDL cannot start or the ROM cannot be
-// opened or read, 128 + the signal number after a stop signal. The stop
-// signals must be caught before (catchStopSignals, first in main).
+// Exit status: 0 after a quit, 1 when SDL cannot start (or finds no display)
+// or the ROM cannot be opened or read, 128 + the signal number after a stop
+// signal, also one that came while such a failure was being reported. The
+// stop signals must be caught before (catchStopSignals, first in main).
 int runVelmora(int argc, char** argv);

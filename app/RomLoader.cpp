@@ -27,7 +27,10 @@ std::FILE* refuse(int fd, int reason) {
 }  // namespace
 
 std::FILE* openRom(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // A terminal named as the ROM must not become the controlling terminal of
+    // a program started without one (a launcher's session leader): its hang-up
+    // would then stop the program.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return nullptr;
     // A directory opens, but nothing can be read from it: it is no ROM.
     struct stat status;

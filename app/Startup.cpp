@@ -10,6 +10,7 @@
 
 #include "app/RomLoader.h"
 #include "machine/Memory.h"
+#include "machine/NameText.h"
 
 namespace {
 
@@ -23,10 +24,11 @@ RomLoad copyRomReportingCut(std::FILE* rom, Memory& memory) {
 }
 
 // "bad file" stays the whole first line, as launchers and scripts read it; the
-// system's reason follows on a line of its own.
+// system's reason follows on a line of its own, and stays one line whatever
+// the path holds.
 void reportBadFile(const std::string& romPath, int reason) {
     std::cerr << "bad file" << std::endl;
-    std::cerr << romPath << ": " << std::strerror(reason) << std::endl;
+    std::cerr << nameText(romPath) << ": " << std::strerror(reason) << std::endl;
 }
 
 bool loadRomFile(const std::string& romPath, Memory& memory) {

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr int stopSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2};
+constexpr int stopSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2};
 constexpr int writeFailureSignals[] = {SIGPIPE, SIGXFSZ};
 
 volatile sig_atomic_t stopSignal = 0;  // the platform's one way into a handler

@@ -2,9 +2,10 @@
 // SDL_Quit hands a framebuffer console back in text mode with its keyboard
 // cooked, and the exit status is 128 + the signal's number: SIGHUP (the
 // terminal or the launcher hangs up), SIGINT (Ctrl+C), SIGQUIT (Ctrl+\),
-// SIGTERM (a launcher's stop) and SIGUSR1 and SIGUSR2, which nothing here uses
-// for anything else and whose default is to end the process. Left alone they
-// would kill the process with the console still in graphics mode; SDL's own
+// SIGTERM (a launcher's stop), and SIGALRM, SIGUSR1 and SIGUSR2, which
+// nothing here uses for anything else (the program sets no alarm) and whose
+// default is to end the process: whoever sends one wants an end. Left alone
+// they would kill the process with the console still in graphics mode; SDL's own
 // handlers for SIGINT and SIGTERM only queue a window-close request, which the
 // machine ignores, and its crash parachute takes SIGQUIT.
 //
@@ -15,8 +16,12 @@
 //
 // SIGPIPE and SIGXFSZ are ignored: when standard error's reader has gone, or a
 // file has reached its size limit, writes fail instead of killing the machine.
-// Crash signals stay with SDL's parachute; SIGALRM stays as SDL leaves it
-// (ignored).
+// Crash signals stay with SDL's parachute.
+//
+// SIGALRM is caught here rather than left to SDL because the two SDL 1.2s
+// leave it differently: classic SDL sets it to ignored when it finds it at
+// its default, sdl12-compat leaves the default, which kills the process
+// without SDL_Quit. Caught before SDL starts, it is a stop on both.
 #pragma once
 
 // Call in main before anything else of the run, before SDL starts.

@@ -1,5 +1,6 @@
 #include "app/Driver.h"
 #include "app/InformationRequest.h"
+#include "app/StandardErrorLines.h"
 #include "app/StandardStreams.h"
 #include "app/StopSignals.h"
 
@@ -12,5 +13,6 @@ int main(int argc, char** argv) {
     }
     openMissingStandardStreams();
     catchStopSignals();
+    writeStandardErrorInWholeLines();
     return runVelmora(argc, argv);
 }

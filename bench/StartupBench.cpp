@@ -87,7 +87,7 @@ void startupReference(benchmark::State& state) {
         SDL_Surface* screen = SDL_SetVideoMode(screenWidth, screenHeight, screenBitsPerPixel, 0);
         SDL_WM_SetCaption(windowTitle, iconTitle);
         std::FILE* rom = std::fopen(path.c_str(), "rb");
-        std::fread(memory + programStart, 1, romCapacityBytes, rom);
+        benchmark::DoNotOptimize(std::fread(memory + programStart, 1, romCapacityBytes, rom));
         std::fclose(rom);
         const Uint32 white = SDL_MapRGB(screen->format, litCellColour.r, litCellColour.g, litCellColour.b);
         for (int k = 0; k < 4 * 5 * 4; ++k) {  // the digit's lit pixels, as 2x2 cells

@@ -105,6 +105,17 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 # folder (a cross build's sysroot): the linker's build ID hashes that path.
 set_target_properties(velmora PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
 install(TARGETS velmora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped installation (the packages: CPACK_STRIP_FILES) also drops the
+# compilers' and start files' version strings (.comment) and any bare .note
+# section, as Debian's own packages are stripped; plain strip keeps them.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/velmora\" RESULT_VARIABLE stripped)
+    if(NOT stripped EQUAL 0)
+      message(FATAL_ERROR \"${CMAKE_STRIP} could not strip velmora's .comment section\")
+    endif()
+  endif()")
 install(FILES roms/demo.ch8 roms/demo DESTINATION ${CMAKE_INSTALL_DATADIR}/velmora OPTIONAL)
 install(FILES ${PROJECT_BINARY_DIR}/velmora.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES README.md ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
@@ -120,8 +131,12 @@ if(NOT CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
   endif()
 endif()
 
-# The shared libraries and the oldest versions whose symbols the program uses
-# (what dpkg-shlibdeps finds for the native build). 32-bit ARM's unwinder
+# The shared libraries and the oldest versions whose symbols the program uses.
+# A native build asks dpkg-shlibdeps (below), which reads them from the
+# installed libraries' packages, so a package built on a newer release (a
+# newer C library) says so. A cross build's sysroot has the libraries but
+# not their packages' records, so it names them: what dpkg-shlibdeps finds
+# for a build with Debian 12's cross compilers. 32-bit ARM's unwinder
 # symbols in libgcc_s are of version GCC_3.5.
 if(CPACK_DEBIAN_PACKAGE_ARCHITECTURE MATCHES "^arm")
   set(velmora_libgcc_version 3.5)
@@ -150,8 +165,12 @@ set(CPACK_PACKAGE_CONTACT "${velmora_maintainer}")
 set(CPACK_DEBIAN_PACKAGE_SECTION otherosfs)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libc6 (>= 2.34), libgcc-s1 (>= ${velmora_libgcc_version}), libsdl1.2debian (>= 1.2.15), libstdc++6 (>= 11)")
+if(CMAKE_CROSSCOMPILING)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libc6 (>= 2.34), libgcc-s1 (>= ${velmora_libgcc_version}), libsdl1.2debian (>= 1.2.15), libstdc++6 (>= 11)")
+else()
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
 # cpack runs later, in a process of its own: this hands it the same time.
 file(WRITE ${PROJECT_BINARY_DIR}/CPackReproducible.cmake
   "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n  set(ENV{SOURCE_DATE_EPOCH} ${velmora_source_date_epoch})\nendif()\n")

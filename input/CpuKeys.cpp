@@ -17,10 +17,8 @@ void Cpu::setKey(const int& inputCode) {
 }
 
 void Cpu::loadKeyMapping(std::string romPath) {
-    const KeyMappingChoice mapping = chooseKeyMappingFile(romPath);
-    if (!mapping.readable) return;
-    std::FILE* file = std::fopen(mapping.path.c_str(), "rb");
-    if (file == nullptr) return;
-    applyKeyMappingLines(file, mapping.path, keyMap);
-    std::fclose(file);
+    const OpenedKeyMapping mapping = openKeyMappingFile(romPath);
+    if (mapping.file == nullptr) return;
+    applyKeyMappingLines(mapping.file, mapping.path, keyMap);
+    std::fclose(mapping.file);
 }

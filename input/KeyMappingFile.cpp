@@ -1,11 +1,16 @@
 #include "input/KeyMappingFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+
+#include "machine/NameText.h"
 
 namespace {
 
@@ -15,15 +20,41 @@ long readDecimal(const std::string& text) {
     return std::strtol(text.c_str(), nullptr, 10);
 }
 
+// A number too long to be shown whole in a warning: its first digits, then
+// how many there are.
+constexpr std::size_t shownDigitsLimit = 24;
+constexpr std::size_t shownDigitsOfLongNumber = 20;
+
+// The input code of a skipped line as its warning names it: its value, or,
+// when the number lies beyond a long (strtol then gives LONG_MAX or LONG_MIN,
+// numbers that are not in the file), its sign and digits as written.
+std::string inputCodeText(const std::string& line) {
+    const std::string text = line.substr(0, line.find('='));
+    errno = 0;
+    const long value = std::strtol(text.c_str(), nullptr, 10);
+    if (errno != ERANGE) return std::to_string(value);
+    // What strtol read: white space first, then one sign, then the digits.
+    std::size_t start = 0;
+    while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start]))) ++start;
+    std::size_t digitsStart = start;
+    if (digitsStart < text.size() && (text[digitsStart] == '+' || text[digitsStart] == '-')) ++digitsStart;
+    std::size_t end = digitsStart;
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+    const std::size_t digits = end - digitsStart;
+    if (digits <= shownDigitsLimit) return text.substr(start, end - start);
+    return text.substr(start, digitsStart - start + shownDigitsOfLongNumber) + "... (" + std::to_string(digits) +
+           " digits)";
+}
+
 // Every skipped line is counted, but only the first few are named: a file of
 // nothing but bad lines costs a few lines on standard error, not one per line.
 class SkippedLines {
 public:
     explicit SkippedLines(const std::string& path) : path(path) {}
 
-    void skip(long lineNumber, long inputCode) {
+    void skip(long lineNumber, const std::string& line) {
         if (++count > keyMappingWarningLimit) return;
-        std::cerr << path << ", line " << lineNumber << ": input code " << inputCode
+        std::cerr << path << ", line " << lineNumber << ": input code " << inputCodeText(line)
                   << " is outside 0-17, line skipped" << std::endl;
     }
 
@@ -77,13 +108,41 @@ std::optional<KeyAssignment> parseKeyMappingLine(const std::string& line) {
     return KeyAssignment{readDecimal(line.substr(0, equals)), readDecimal(line.substr(equals + 1))};
 }
 
-// The first '.' counts, even in a directory name or a leading "./".
-KeyMappingChoice chooseKeyMappingFile(const std::string& romPath) {
-    const std::string stem = romPath.substr(0, romPath.find('.'));
+namespace {
+
+struct Opened {
+    std::FILE* file;  // open for reading, or null
+    bool exists;      // something of that name is there, read or not
+};
+
+// Opens the name as the ROM is opened, and then asks the descriptor what it
+// is: the check and the use are one open, so a name swapped between a
+// regular file and a FIFO cannot slip the FIFO in after the check. The open
+// does not wait (a FIFO with no writer would hold it for ever), is closed on
+// exec and never makes a terminal the controlling one. Only a regular file
+// is read. When the open fails, a status query of the name says whether it
+// exists, for the choice alone: nothing opens that name afterwards.
+Opened openRegularFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        struct stat status;
+        return {nullptr, ::stat(path.c_str(), &status) == 0};
+    }
     struct stat status;
-    if (::stat(stem.c_str(), &status) == 0) return {stem, S_ISREG(status.st_mode)};
-    const bool fallbackReadable = ::stat(fallbackKeyMappingPath, &status) == 0 && S_ISREG(status.st_mode);
-    return {fallbackKeyMappingPath, fallbackReadable};
+    std::FILE* file = nullptr;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) file = ::fdopen(fd, "rb");
+    if (file == nullptr) ::close(fd);
+    return {file, true};
+}
+
+}  // namespace
+
+// The first '.' counts, even in a directory name or a leading "./".
+OpenedKeyMapping openKeyMappingFile(const std::string& romPath) {
+    const std::string stem = romPath.substr(0, romPath.find('.'));
+    const Opened mapping = openRegularFile(stem);
+    if (mapping.exists) return {stem, mapping.file};
+    return {fallbackKeyMappingPath, openRegularFile(fallbackKeyMappingPath).file};
 }
 
 void applyKeyMappingLines(std::FILE* file, const std::string& path, std::uint8_t (&keyMap)[inputCodeCount]) {
@@ -91,24 +150,25 @@ void applyKeyMappingLines(std::FILE* file, const std::string& path, std::uint8_t
     long lineNumber = 0;
     std::size_t bytesLeft = keyMappingFileLimitBytes;
     int readError = 0;
-    SkippedLines skipped(path);
+    const std::string name = nameText(path);
+    SkippedLines skipped(name);
     // Testing before each read applies a last line without LF, and turns the
     // final LF of a file into one empty, ignored read.
     while (!std::feof(file)) {
         const LineEnd end = readKeyMappingLine(file, line, bytesLeft, readError);
         ++lineNumber;
         if (end == LineEnd::Cut) {
-            std::cerr << path << ": only the first " << keyMappingFileLimitBytes << " bytes were read" << std::endl;
+            std::cerr << name << ": only the first " << keyMappingFileLimitBytes << " bytes were read" << std::endl;
             break;
         }
         if (end == LineEnd::Failed) {
-            std::cerr << path << ": " << std::strerror(readError) << "; the rest of the file was not read" << std::endl;
+            std::cerr << name << ": " << std::strerror(readError) << "; the rest of the file was not read" << std::endl;
             break;
         }
         const std::optional<KeyAssignment> assignment = parseKeyMappingLine(line);
         if (!assignment) continue;
         if (assignment->inputCode < 0 || assignment->inputCode >= inputCodeCount) {
-            skipped.skip(lineNumber, assignment->inputCode);
+            skipped.skip(lineNumber, line);
             continue;
         }
         keyMap[assignment->inputCode] = static_cast<std::uint8_t>(assignment->keyValue);

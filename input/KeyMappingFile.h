@@ -30,7 +30,8 @@
 // stops after the first 4 MiB, with "<file>: only the first 4194304 bytes were
 // read"; a line cut there is not applied. A read that fails ends the file like
 // its end, with "<file>: <the system's reason>; the rest of the file was not
-// read": the lines before it stay applied, the line it cut is not.
+// read": the lines before it stay applied, the line it cut is not. <file> is
+// the path as nameText writes it.
 //
 // A file for a handheld with fire buttons on 0 and 1 and the d-pad on 2-5:
 //   # fire, then up down left right
@@ -71,16 +72,17 @@ struct KeyAssignment {
 // The assignment a line makes, or nothing for a short or comment line.
 std::optional<KeyAssignment> parseKeyMappingLine(const std::string& line);
 
-struct KeyMappingChoice {
+struct OpenedKeyMapping {
     std::string path;  // the key mapping file chosen for the ROM path
-    // Only a regular file is read: a FIFO or a device named by the stem
-    // would block start-up or never end, and a directory holds no lines.
-    bool readable;
+    // Open for reading; null when the chosen file is no regular file (a FIFO
+    // or a device would block start-up or never end, and a directory holds
+    // no lines) or cannot be opened. The caller closes it.
+    std::FILE* file;
 };
 
-// Chooses the key mapping file for a ROM path and tells whether it is read,
-// both from one status query of each name it looks at.
-KeyMappingChoice chooseKeyMappingFile(const std::string& romPath);
+// Chooses the key mapping file for a ROM path and opens it, in one open of
+// each name it looks at: what is read is what was checked.
+OpenedKeyMapping openKeyMappingFile(const std::string& romPath);
 
 // Applies the file's lines to the key map in file order, up to the end of the
 // file, the 4 MiB limit or a failed read; the warnings name the file by path.

@@ -75,10 +75,29 @@ void Cpu::flipLowResPixel(unsigned px, unsigned py) {
     topLeft[frameWidth + 1] ^= 1;
 }
 
+namespace {
+
+// A row of 128 cells, each byte 0 or 1, read as machine words and ORed: it
+// is dark when no word has a bit set. A mostly dark picture is passed over a
+// row at a time, with no branch per group of cells; memcpy keeps the reads
+// legal at any alignment and compiles to plain loads.
+bool rowIsDark(const std::uint8_t* row) {
+    std::uint64_t lit = 0;
+    for (int first = 0; first < frameWidth; first += sizeof lit) {
+        std::uint64_t cells;
+        std::memcpy(&cells, row + first, sizeof cells);
+        lit |= cells;
+    }
+    return lit == 0;
+}
+
+}  // namespace
+
 // The whole picture every time: there is no record of what changed. Most of
-// a picture is dark, so eight dark cells in a row are passed over with one
-// test; the lit cells are still drawn one by one, row by row. Walking rows
-// and columns rather than cell numbers keeps division out of the loop. The
+// a picture is dark, so a dark row is passed over with one test, and in a row
+// that has lit cells eight dark cells in a row are passed over with one more;
+// the lit cells are still drawn one by one, row by row. Walking rows and
+// columns rather than cell numbers keeps division out of the loop. The
 // display is read once: for all the compiler knows, each SDL call inside
 // drawPixel could change the Cpu's fields.
 void Cpu::render() {
@@ -87,6 +106,7 @@ void Cpu::render() {
     constexpr int cellsPerTest = sizeof(std::uint64_t);
     for (int y = 0; y < frameHeight; ++y) {
         const std::uint8_t* row = frameBuffer + y * frameWidth;
+        if (rowIsDark(row)) continue;
         for (int first = 0; first < frameWidth; first += cellsPerTest) {
             std::uint64_t cells;
             std::memcpy(&cells, row + first, sizeof cells);

@@ -48,13 +48,18 @@ source scripts/handheld-guest.sh
 handheld_prepare
 
 # The workloads and their ROMs in bench/roms/; the shipped demo runs in Velmora only.
-workloads=(compute idle draw full)
+workloads=(compute idle draw full digit)
 rom_source() {  # workload
   case "$1" in
     draw) echo bench/roms/sprite-on-picture.hex ;;
     full) echo bench/roms/full-picture.hex ;;
     *) echo "bench/roms/$1.hex" ;;
   esac
+}
+# The digit's picture is its one sprite: its reference looks at no other
+# cell, the floor of what a frame costs (bench/handheld/BareWorkload.c).
+reference_options() {  # workload
+  [ "$1" != digit ] || echo --sprite-only
 }
 
 stage=$run/layer
@@ -66,7 +71,7 @@ install -m 644 bench/handheld/guest-bench "$stage/handheld/checks"
 install -m 755 "$arm_build/bench/handheld/bare-workload" "$bench/bare-workload"
 for workload in "${workloads[@]}"; do
   hex_to_rom "$(rom_source "$workload")" "$bench/$workload.ch8"
-  printf '%s velmora\n%s reference\n' "$workload" "$workload"
+  printf '%s velmora\n%s reference %s\n' "$workload" "$workload" "$(reference_options "$workload")"
 done > "$bench/runs"
 cp roms/demo.ch8 "$bench/demo.ch8"
 echo "demo velmora" >> "$bench/runs"
@@ -109,10 +114,12 @@ def per(total, count):
 # there its count over the window says nothing of its cost.
 scale = 10 / measure
 capacity = 1e9 * measure
-rows = ["| workload | Velmora, instructions / 10 s | reference | ratio (goal <= 1.05) | steps / 10 s "
+# The digit's reference has no frame buffer to scan, so its goal is wider.
+goals = {"digit": 1.08}
+rows = ["| workload | Velmora, instructions / 10 s | reference | ratio (goal <= 1.05, digit <= 1.08) | steps / 10 s "
         "| per step: Velmora | reference | frames / 10 s | per frame: Velmora | reference | above the reference, per frame |",
         "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
-for workload in ["compute", "idle", "draw", "full", "demo"]:
+for workload in ["compute", "idle", "draw", "full", "digit", "demo"]:
     velmora = runs.get((workload, "velmora"))
     reference = runs.get((workload, "reference"))
     if velmora is None:
@@ -124,7 +131,8 @@ for workload in ["compute", "idle", "draw", "full", "demo"]:
     r = reference[0] * scale
     steps, frames = int(reference[1]) * scale, int(reference[2]) * scale
     saturated = max(velmora[0], reference[0]) > 0.95 * capacity
-    ratio = "saturated" if saturated else "%.3f %s" % (v / r, "met" if v / r <= 1.05 else "MISSED")
+    goal = goals.get(workload, 1.05)
+    ratio = "saturated" if saturated else "%.3f %s" % (v / r, "met" if v / r <= goal else "MISSED")
     # Saturated, Velmora runs its own number of steps, which nothing counts.
     mine = (lambda text: "") if saturated else (lambda text: text)
     frame_cells = ("%.0f" % frames, mine("%.0f" % per(v, frames)), "%.0f" % per(r, frames),

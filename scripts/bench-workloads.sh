@@ -17,10 +17,13 @@ bash scripts/build.sh >/dev/null
 work=$(mktemp -d /tmp/velmora-workloads-XXXXXX)
 remove_on_exit "$work"
 
-# count NAME PROGRAM ROM: the callgrind file of the window, as $work/NAME.
+# count NAME PROGRAM [OPTIONS] ROM: the callgrind file of the window, as
+# $work/NAME.
 count() {
+  local name=$1
+  shift
   SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy valgrind --tool=callgrind \
-    --callgrind-out-file="$work/$1.%p" "$2" "$3" >/dev/null 2>&1 &
+    --callgrind-out-file="$work/$name.%p" "$@" >/dev/null 2>&1 &
   local pid=$!
   on_exit "kill -KILL $pid 2>/dev/null"
   sleep 3
@@ -29,14 +32,18 @@ count() {
   callgrind_control -d "$pid" >/dev/null 2>&1
   kill -TERM "$pid"
   wait "$pid" || true
-  mv "$work/$1.$pid.1" "$work/$1"
-  callgrind_annotate --tree=caller --inclusive=yes --threshold=100 "$work/$1" > "$work/$1.tree" 2>/dev/null
+  mv "$work/$name.$pid.1" "$work/$name"
+  callgrind_annotate --tree=caller --inclusive=yes --threshold=100 "$work/$name" > "$work/$name.tree" 2>/dev/null
 }
 
-for workload in compute idle sprite-on-picture full-picture; do
+# The digit's picture is its one sprite: its reference looks at no other
+# cell, the floor of what a frame costs (bench/handheld/BareWorkload.c).
+for workload in compute idle sprite-on-picture full-picture digit; do
+  options=()
+  [ "$workload" != digit ] || options=(--sprite-only)
   hex_to_rom "bench/roms/$workload.hex" "$work/$workload.ch8"
   count "$workload.velmora" "$velmora_build/velmora" "$work/$workload.ch8"
-  count "$workload.reference" "$velmora_build/bench/handheld/bare-workload" "$work/$workload.ch8"
+  count "$workload.reference" "$velmora_build/bench/handheld/bare-workload" "${options[@]}" "$work/$workload.ch8"
 done
 
 python3 - "$work" <<'PY'
@@ -66,7 +73,7 @@ def figures(name):
 
 print("%-18s %12s %12s %7s %14s %14s %7s" % ("workload", "per step", "reference", "ratio",
                                             "per frame", "reference", "ratio"))
-for workload in ["compute", "idle", "sprite-on-picture", "full-picture"]:
+for workload in ["compute", "idle", "sprite-on-picture", "full-picture", "digit"]:
     v_step, v_frame = figures(workload + ".velmora")
     r_step, r_frame = figures(workload + ".reference")
     frame = ("%14.0f %14.0f %6.3fx" % (v_frame, r_frame, v_frame / r_frame)) if v_frame and r_frame else ""

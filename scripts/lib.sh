@@ -58,6 +58,43 @@ require_commands() {
   done
 }
 
+# debian_mirror: the URI of the Debian archive this machine's apt takes its
+# own release from, read from its package sources (one-line sources.list
+# files and deb822 .sources files alike); fails where none names that
+# release. Other releases' roots are made from the same archive.
+debian_mirror() {
+  local codename file found
+  codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+  [ -n "$codename" ] || return 1
+  found=$(for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+    [ -f "$file" ] || continue
+    if [[ $file == *.sources ]]; then
+      # Stanzas of "Key: values" lines, blank lines between them.
+      awk -v codename="$codename" '
+        function stanza_end() {
+          if (types ~ /(^| )deb( |$)/ && enabled !~ /^(no|false)$/ && (" " suites " ") ~ (" " codename " "))
+            { split(uris, u, " "); print u[1]; found = 1; exit }
+          types = uris = suites = enabled = ""
+        }
+        /^[ \t]*#/ { next }
+        /^[ \t]*$/ { stanza_end(); next }
+        { key = tolower($1); value = $0; sub(/^[^:]*:[ \t]*/, "", value) }
+        key == "types:" { types = value }
+        key == "uris:" { uris = value }
+        key == "suites:" { suites = value }
+        key == "enabled:" { enabled = tolower(value) }
+        END { if (!found) stanza_end() }' "$file"
+    else
+      # deb [options] URI SUITE COMPONENT...
+      awk -v codename="$codename" '
+        $1 == "deb" { i = 2; if ($i ~ /^\[/) { while ($i !~ /\]$/) i++; i++ }
+                      if ($(i + 1) == codename) { print $i; exit } }' "$file"
+    fi
+  done)
+  [ -n "$found" ] || return 1
+  echo "${found%%$'\n'*}"
+}
+
 # --- SDL 1.2 implementations ------------------------------------------------------
 # The program links libSDL-1.2.so.0. On Debian 12 that is the classic library,
 # and the package libsdl1.2-compat puts sdl12-compat (SDL 1.2 on SDL 2) beside
@@ -109,6 +146,50 @@ run_tests() {
     exit 1
   fi
   (cd "$folder" && ctest --output-on-failure --no-tests=error -j"$velmora_jobs" -L "^($labels)\$")
+}
+
+# run_tests_on_each_sdl BUILD_FOLDER LABEL...: runs those tests (run_tests)
+# on every SDL 1.2 this machine has: the one the build loads (classic on
+# Debian 12, sdl12-compat on Debian 13, or what LD_LIBRARY_PATH chose) and, where sdl12-compat sits beside
+# the classic library, once more on that. Each run is named in the summary
+# with the SDL it used, as the folder's sdl-linked-version reports it.
+run_tests_on_each_sdl() {
+  local folder=$1 linked compat
+  shift
+  linked=$("$folder/sdl-linked-version")
+  run_tests_on_sdl "$linked" "${LD_LIBRARY_PATH:-}" "$folder" "$@"
+  compat=$(sdl_compat_folder) || return 0
+  local second
+  second=$(LD_LIBRARY_PATH=$compat "$folder/sdl-linked-version")
+  [ "$second" != "$linked" ] || return 0
+  run_tests_on_sdl "$second" "$compat" "$folder" "$@"
+}
+
+# run_tests_on_sdl NAME LD_LIBRARY_PATH BUILD_FOLDER LABEL...: one such run.
+run_tests_on_sdl() {
+  local name=$1 library_path=$2 folder=$3
+  shift 3
+  local what="tests ($*) on SDL $name"
+  echo "Running the $what"
+  if LD_LIBRARY_PATH=$library_path run_tests "$folder" "$@"; then
+    note_result "$what: passed"
+  else
+    note_result "$what: FAILED"
+    exit 1
+  fi
+}
+
+# --- Summary --------------------------------------------------------------------
+# note_result LINE: a line of the summary that the script prints when it
+# ends, however it ends.
+velmora_summary=()
+note_result() {
+  [ ${#velmora_summary[@]} -gt 0 ] || on_exit print_summary
+  velmora_summary+=("$*")
+}
+print_summary() {
+  echo "Summary of $(basename "$0"):"
+  printf '  %s\n' "${velmora_summary[@]}"
 }
 
 # --- X server -------------------------------------------------------------------

@@ -2,7 +2,8 @@
 # Builds the Debian packages of Velmora for the desktop (the build machine's
 # architecture, from build/) and for the handheld (armhf, from build-arm/),
 # then checks them:
-#   - lintian finds no error and no warning in either package;
+#   - lintian finds no error and no warning in either package, and no info
+#     tag of hardening or stripping but hardening-no-fortify-functions;
 #   - a second, clean build of each package in build-repro/ gives the same
 #     bytes (the packages are reproducible: cmake/Packaging.cmake);
 #   - both hold the manual page, the copyright file and the changelog;
@@ -34,8 +35,17 @@ rm -rf "$out/native" "$out/armhf"
 fail() { echo "package.sh: $*" >&2; exit 1; }
 
 # What Debian asks of a package: lintian's errors and warnings fail the stage.
+# Its hardening and stripping: no info tag of them either, but
+# hardening-no-fortify-functions. Fortification is built in (cmake/Hardening.cmake),
+# but the one call lintian would see checked, poll() on a single pollfd,
+# is proven in bounds by the compiler, which then calls plain poll; lintian
+# counts checked calls and finds none.
 for deb in "$native_deb" "$arm_deb"; do
-  lintian --fail-on error,warning "$deb" || fail "lintian rejects $(basename "$deb")"
+  report=$(lintian --fail-on error,warning --display-info "$deb" 2>/dev/null) \
+    || { echo "$report" >&2; fail "lintian rejects $(basename "$deb")"; }
+  unhardened=$(grep -E '^I: [^ ]+ (hardening-|binary-has-unneeded-section)' <<<"$report" \
+    | grep -v ' hardening-no-fortify-functions ' || true)
+  [ -z "$unhardened" ] || fail "lintian finds $(basename "$deb") unhardened or unstripped:"$'\n'"$unhardened"
   contents=$(dpkg-deb -c "$deb")
   for file in usr/share/man/man6/velmora.6.gz usr/share/doc/velmora/copyright usr/share/doc/velmora/changelog.gz; do
     grep -q " \./$file\$" <<<"$contents" || fail "$(basename "$deb") has no /$file"
@@ -59,7 +69,9 @@ rebuild_and_compare "$arm_deb" build-repro/armhf -DCMAKE_TOOLCHAIN_FILE="$root/c
   -DVELMORA_ARM_SYSROOT="$root/$arm_build/sysroot"
 
 # The handheld's package: an ARM program in the right place.
-dpkg-deb -c "$arm_deb" | grep -q ' \./usr/bin/velmora$' || fail "$arm_deb has no /usr/bin/velmora"
+# The listing is taken whole first: grep -q on a pipe stops at the match,
+# and dpkg-deb's tar then dies of SIGPIPE, a failure under pipefail.
+grep -q ' \./usr/bin/velmora$' <<<"$(dpkg-deb -c "$arm_deb")" || fail "$arm_deb has no /usr/bin/velmora"
 [ "$(dpkg-deb -f "$arm_deb" Architecture)" = armhf ] || fail "$arm_deb is not armhf"
 scratch=$(mktemp -d)
 remove_on_exit "$scratch"

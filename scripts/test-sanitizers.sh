@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the library, the program and the unit tests with AddressSanitizer and
-# UndefinedBehaviorSanitizer in build-sanitize/ and runs every test there. Any
+# UndefinedBehaviorSanitizer in build-sanitize/ and runs every test there, on
+# each SDL 1.2 the machine has (scripts/lib.sh, run_tests_on_each_sdl). Any
 # report ends the test that caused it with a failure.
 source "$(dirname "$0")/lib.sh"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TESTS=ON -DVELMORA_SANITIZE=ON >/dev/null
@@ -8,4 +9,15 @@ cmake --build build-sanitize -j"$velmora_jobs"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
-run_tests build-sanitize unit program window
+# Through OpenGL, mesa's software renderer where there is no GPU, SDL 2
+# unloads mesa's driver at SDL_Quit with allocations of its own still held:
+# the leak check at the exit finds them in code that is gone, which no
+# suppression can name. On sdl12-compat under X11 the program itself has
+# SDL 2 draw without OpenGL (video/SdlStack.h); these settings say the same
+# for the whole run, whatever driver a test uses (classic SDL reads none of
+# them). The one window test that asks for OpenGL ends its program with
+# SIGKILL, before any leak check.
+export SDL_FRAMEBUFFER_ACCELERATION="${SDL_FRAMEBUFFER_ACCELERATION-0}"
+export SDL_RENDER_DRIVER="${SDL_RENDER_DRIVER-software}"
+export SDL12COMPAT_OPENGL_SCALING="${SDL12COMPAT_OPENGL_SCALING-0}"
+run_tests_on_each_sdl build-sanitize unit program window

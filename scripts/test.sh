@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Velmora with its tests and benchmarks, runs
-# the tests and the benchmarks once (briefly), builds and checks the Debian
-# packages, runs the armhf package on an emulated handheld and the handheld
-# benchmark briefly, runs the sanitizer build's tests and a short fuzzing
-# run, and last cross-builds the handheld's ARM program and runs its unit
-# tests under qemu.
+# the tests on each SDL 1.2 the machine has (classic and sdl12-compat on
+# Debian 12, sdl12-compat on Debian 13) and the benchmarks once (briefly),
+# builds and checks the Debian packages, installs the desktop's package in a
+# fresh Debian 13 root and runs its demo there, runs the armhf package on an
+# emulated handheld and the handheld benchmark briefly, runs the sanitizer
+# build's tests and a short fuzzing run, and last cross-builds the
+# handheld's ARM program and runs its unit tests under qemu. A summary at the
+# end names the SDL of each test run.
 source "$(dirname "$0")/lib.sh"
 need_packages test
 bash scripts/build.sh -DVELMORA_TESTS=ON -DVELMORA_BENCHMARKS=ON
-run_tests "$velmora_build" unit program window
+run_tests_on_each_sdl "$velmora_build" unit program window
 # The benchmarks once, as briefly as they go: they must keep building and running.
 if ! bench_output=$("$velmora_build/bench/velmora_bench" --benchmark_min_time=0.001 2>&1); then
   echo "$bench_output" >&2
   exit 1
 fi
 bash scripts/package.sh
+bash scripts/test-package-root.sh
 bash scripts/test-handheld.sh
 # The handheld benchmark in 1 s windows: it must run and print its table; its
 # figures gate nothing.
@@ -22,3 +26,4 @@ bash scripts/bench-handheld.sh --smoke
 bash scripts/test-sanitizers.sh
 bash scripts/test-fuzz.sh
 bash scripts/test-arm.sh
+note_result "every stage passed"

@@ -188,27 +188,37 @@ TEST(PutPixel, StoresTheColourInEachPixelSize) {
     }
 }
 
-// A surface with a non-zero offset must be locked: the lock moves its pixel
-// pointer by the offset and the unlock moves it back. A pixel stored without
-// the lock would land one row higher.
-TEST(PutPixel, WritesThroughTheLockOfASurfaceThatNeedsOne) {
+// A colour-keyed surface with RLE acceleration needs a lock for direct access
+// once a blit has encoded it: classic SDL then keeps its pixels only in the
+// encoded form (the pixel pointer is null), the lock decodes them for the
+// write and the unlock encodes them again. sdl12-compat's surfaces never
+// need a lock (SDL_MUSTLOCK is false there) and the pixel is stored straight.
+// On either, what counts is that the pixel shows in the surface's next blit.
+TEST(PutPixel, APixelPutOnASurfaceThatNeedsALockShowsInItsNextBlit) {
     SDL_Surface* s = makeSurface(16, 0xF800, 0x07E0, 0x001F);
     ASSERT_NE(s, nullptr) << SDL_GetError();
-    void* const pixels = s->pixels;
-    s->offset = s->pitch;
-    ASSERT_TRUE(SDL_MUSTLOCK(s));
+    constexpr Uint32 transparent = 0x0001;  // a colour key no pixel here has
+    ASSERT_EQ(SDL_SetColorKey(s, SDL_SRCCOLORKEY | SDL_RLEACCEL, transparent), 0) << SDL_GetError();
+    SDL_Surface* shown = makeSurface(16, 0xF800, 0x07E0, 0x001F);
+    ASSERT_NE(shown, nullptr) << SDL_GetError();
+    ASSERT_EQ(SDL_BlitSurface(s, nullptr, shown, nullptr), 0) << SDL_GetError();  // encodes s
 
-    Display(s, 1).putPixel(2, 0, 0xFF, 0xFF, 0xFF);
-
+    Display(s, 1).putPixel(2, 1, 0xFF, 0xFF, 0xFF);
     EXPECT_EQ(s->locked, 0u);
-    EXPECT_EQ(s->pixels, pixels);
-    std::vector<Uint8> expected(s->h * s->pitch, 0);
-    expected[s->pitch + 4] = 0xFF;
-    expected[s->pitch + 5] = 0xFF;
-    EXPECT_EQ(surfaceBytes(s, pixels), expected);
-    freeLockable(s);
+
+    ASSERT_EQ(SDL_FillRect(shown, nullptr, 0x1234), 0);  // what a blit that drew nothing would leave
+    ASSERT_EQ(SDL_BlitSurface(s, nullptr, shown, nullptr), 0) << SDL_GetError();
+    std::vector<Uint8> expected(shown->h * shown->pitch, 0);
+    expected[shown->pitch + 4] = 0xFF;
+    expected[shown->pitch + 5] = 0xFF;
+    EXPECT_EQ(surfaceBytes(shown), expected);
+    SDL_FreeSurface(shown);
+    SDL_FreeSurface(s);
 }
 
+// A non-zero offset is the other thing that makes SDL_MUSTLOCK ask for a
+// lock, and it is the one that can be set on a surface of a made-up pixel
+// size: the lock is taken and given back, and nothing is stored.
 TEST(PutPixel, StoresNothingForAnotherPixelSizeAndStillBalancesTheLock) {
     for (const Uint8 unusual : {Uint8{0}, Uint8{5}}) {
         SCOPED_TRACE(static_cast<int>(unusual));

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <climits>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -47,6 +50,19 @@ Entries mappedEntries(const Cpu& cpu) {
     return entries;
 }
 
+// A Unix socket bound to the path, which stays there when the socket closes.
+bool bindSocket(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return false;
+    path.copy(address.sun_path, path.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
+
 std::string skipped(int lineNumber, const std::string& code) {
     return "map, line " + std::to_string(lineNumber) + ": input code " + code + " is outside 0-17, line skipped\n";
 }
@@ -63,8 +79,6 @@ std::string skippedLines(int count) {
 TEST(KeyMappingFile, LinesFillTheKeyMap) {
     const std::string mebibyte(1 << 20, ' ');
     const std::string fortyDigits(40, '9');
-    // strtol clamps what does not fit a long: 2^40 fits only a 64-bit one.
-    const std::string twoToThe40 = sizeof(long) > 4 ? "1099511627776" : std::to_string(LONG_MAX);
     struct Case {
         const char* name;
         std::string contents;
@@ -93,11 +107,20 @@ TEST(KeyMappingFile, LinesFillTheKeyMap) {
         {"a line of only CR is ignored", "\r\n1=2\r\n", {{1, 2}}},
         {"last line without LF", "1=2\n3=4", {{1, 2}, {3, 4}}},
         {"later lines override", "1=2\n1=3\n", {{1, 3}}},
+        // Beyond a long (2^40 on a 32-bit one), strtol clamps to a number that
+        // is not in the file: the warning names the number as written, a long
+        // one by its first 20 digits and its length.
         {"codes outside 0-17 are skipped",
          "18=1\n-1=2\n1099511627776=3\n" + fortyDigits + "=4\n17=5\n",
          {{17, 5}},
-         skipped(1, "18") + skipped(2, "-1") + skipped(3, twoToThe40) +
-             skipped(4, std::to_string(LONG_MAX))},
+         skipped(1, "18") + skipped(2, "-1") + skipped(3, "1099511627776") +
+             skipped(4, std::string(20, '9') + "... (40 digits)")},
+        {"a code beyond a long is named as written",
+         " \t+0018446744073709551633x=1\n-18446744073709551633=2\n" + std::string(24, '7') + "\n-" +
+             std::string(25, '7') + "=3\n",
+         {},
+         skipped(1, "+0018446744073709551633") + skipped(2, "-18446744073709551633") +
+             skipped(3, std::string(24, '7')) + skipped(4, "-" + std::string(20, '7') + "... (25 digits)")},
         {"a warning counts every line", "#\n\n5\n20=1\n", {}, skipped(4, "20")},
         {"ten warnings, then one line for the rest", repeated("18=1\n", 13) + "2=3\n", {{2, 3}},
          skippedLines(10) + "map: 3 more lines with input codes outside 0-17 skipped\n"},
@@ -146,7 +169,7 @@ TEST(KeyMappingFile, AReadErrorEndsTheFileWithOneWarning) {
 // Each candidate file maps input code 0 to a key of its own, so keyMap[0]
 // tells which one was read (NoKey: none).
 TEST(KeyMappingFile, RomPathChoosesTheFile) {
-    enum Kind { File, Folder, Fifo };
+    enum Kind { File, Folder, Fifo, Socket };
     struct Fixture {
         std::string name;
         Kind kind;
@@ -171,6 +194,8 @@ TEST(KeyMappingFile, RomPathChoosesTheFile) {
         {"a FIFO stem is chosen, not read", "pipe.ch8", {{"pipe", Fifo, ""}, fallback}, NoKey},
         {"a FIFO keymapping is not read", "pong.ch8", {{"keymapping", Fifo, ""}}, NoKey},
         {"a folder keymapping is not read", "pong.ch8", {{"keymapping", Folder, ""}}, NoKey},
+        // A socket cannot be opened at all; it is there all the same.
+        {"a socket stem is chosen, not read", "sock.ch8", {{"sock", Socket, ""}, fallback}, NoKey},
         {"no argument: test.rom gives test", "test.rom", {{"test", File, "0=6\n"}, fallback}, 6},
         {"no argument, no test", "test.rom", {fallback}, 2},
     };
@@ -185,12 +210,21 @@ TEST(KeyMappingFile, RomPathChoosesTheFile) {
                 ASSERT_EQ(::mkfifo(folder.file(f.name).c_str(), 0600), 0);
                 fifos.push_back(folder.file(f.name));
             }
+            if (f.kind == Socket) {
+                ASSERT_TRUE(bindSocket(folder.file(f.name)));
+            }
         }
         // Opening a FIFO to read waits for a writer. Should the loader do
         // that, this writer lets it go on (and map code 0 to key 9) instead of
-        // hanging the test.
+        // hanging the test. The loader opens a FIFO without waiting and
+        // closes it again at once, so the reader may be gone when the writer
+        // writes: SIGPIPE, held back in this thread only, must not end the test.
         std::atomic<bool> loaded{false};
         std::thread writer([&] {
+            sigset_t brokenPipe;
+            sigemptyset(&brokenPipe);
+            sigaddset(&brokenPipe, SIGPIPE);
+            ::pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr);
             while (!loaded) {
                 for (const std::string& fifo : fifos) {
                     const int end = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);

@@ -7,8 +7,11 @@
 #include <SDL.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "ShownFrames.h"
 #include "TestSupport.h"
@@ -45,7 +48,7 @@ struct Screen {
 
     // The window as it should look: black, the picture area grey or not, and
     // a white square for every listed cell.
-    SurfacePixels window(bool greyArea, std::initializer_list<Cell> lit) const {
+    SurfacePixels window(bool greyArea, const std::vector<Cell>& lit) const {
         SurfacePixels expected{320, 240, std::vector<std::uint16_t>(320 * 240, 0)};
         auto fill = [&expected](int left, int top, int width, int height, std::uint16_t colour) {
             for (int y = top; y < top + height; ++y) {
@@ -175,6 +178,34 @@ TEST(RenderToWindow, SpriteDrawsShowLitCellsOnBlackThenOnGrey) {
                                                                   "++##.",
                                                                   "++##.",
                                                                   "....."}));
+}
+
+// The frame scan passes over dark cells many at a time, so a lit cell must be
+// found wherever it lies among them: each column on its own (in the last row),
+// each row on its own (in the last column), and pairs at the ends of a row, of
+// two neighbouring groups of eight and of the whole picture.
+TEST(RenderToWindow, EveryLitCellIsFoundAmongDarkOnes) {
+    struct Case {
+        std::string name;
+        std::vector<Cell> lit;
+    };
+    std::vector<Case> cases;
+    for (int x = 0; x < frameWidth; ++x) cases.push_back({"column " + std::to_string(x), {{x, frameHeight - 1}}});
+    for (int y = 0; y < frameHeight; ++y) cases.push_back({"row " + std::to_string(y), {{frameWidth - 1, y}}});
+    cases.push_back({"both ends of a row", {{0, 5}, {127, 5}}});
+    cases.push_back({"the edges of two groups", {{7, 9}, {8, 9}}});
+    cases.push_back({"the first and the last cell", {{0, 0}, {127, 63}}});
+
+    Screen s;
+    ASSERT_TRUE(s.display.isOpen());
+    s.machine.cpu.render();  // from now on every frame is on grey
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::fill(std::begin(s.machine.cpu.frameBuffer), std::end(s.machine.cpu.frameBuffer), 0);
+        for (const Cell& cell : c.lit) s.machine.cpu.frameBuffer[cell.second * frameWidth + cell.first] = 1;
+        s.machine.cpu.render();
+        EXPECT_EQ(differences(lastShownFrame(), s.window(true, c.lit)), "");
+    }
 }
 
 // 00E0 blackens the window at once but shows nothing; the window keeps its

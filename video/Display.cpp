@@ -6,6 +6,7 @@
 
 #include "video/CellColours.h"
 #include "video/SdlStack.h"
+#include "video/VideoDriverPolicy.h"
 #include "video/WindowLayout.h"
 
 namespace {
@@ -19,17 +20,31 @@ void reportSdlFailure(const char* call) {
 }  // namespace
 
 Display::Display(int /*width*/, int /*height*/, int scale) : scale(scale) {
+    const VideoDriverSurroundings surroundings = settleVideoDriverBeforeInit();
     settleSdlBeforeInit();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
         reportSdlFailure("SDL_Init");
         return;
     }
     char driverName[32] = "";
-    settleSdlBeforeVideoMode(SDL_VideoDriverName(driverName, sizeof driverName) != nullptr ? driverName : "");
+    const char* driver = SDL_VideoDriverName(driverName, sizeof driverName) != nullptr ? driverName : "";
+    // A driver that shows nothing is no display: SDL_Quit follows on the way out.
+    if (const std::string refusal = refusalOfVideoDriver(driver, surroundings); !refusal.empty()) {
+        std::cerr << "SDL_Init failed: " << refusal << std::endl;
+        return;
+    }
+    settleSdlBeforeVideoMode(driver);
     SDL_JoystickOpen(0);  // none on a desktop is fine: only its buttons go missing
     SDL_ShowCursor(SDL_DISABLE);
     screen = SDL_SetVideoMode(screenWidth, screenHeight, screenBitsPerPixel, 0);
-    if (screen == nullptr) reportSdlFailure("SDL_SetVideoMode");
+    if (screen == nullptr) {
+        reportSdlFailure("SDL_SetVideoMode");
+        return;
+    }
+    // Classic SDL clears a new video mode; sdl12-compat hands over the
+    // surface's memory as it was allocated. The first frame shows on black
+    // either way.
+    clear();
 }
 
 Display::Display(SDL_Surface* surface, int scale) : screen(surface), scale(scale) {}

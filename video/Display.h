@@ -22,8 +22,9 @@ public:
     // checks on surfaces of other pixel formats.
     Display(SDL_Surface* surface, int scale);
 
-    // False when SDL could not start or give a video mode; the reason has been
-    // written to standard error and the display must not be drawn on.
+    // False when SDL could not start, found no display (only a driver that
+    // shows nothing: VideoDriverPolicy.h) or gave no video mode; the reason
+    // has been written to standard error and the display must not be drawn on.
     bool isOpen() const { return screen != nullptr; }
 
     void drawPixel(int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b);

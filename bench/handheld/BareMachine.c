@@ -16,27 +16,41 @@ static void unknownInstruction(unsigned opcode) {
     exit(2);
 }
 
-/* Low resolution only: pixel (px, py) is the 2x2 block of cells from
- * (2px, 2py), and its top-left cell decides the collision. Vx and Vy are read
- * for every set bit, as the machine does. Out of line like the machine's
- * sprite draw, so that a profiler counts both alike, once per frame. */
+/* Pixel (px, py), wrapped to the picture, is one cell in high resolution and
+ * the 2x2 block of cells from (2px, 2py) in low resolution, whose top-left
+ * cell decides the collision. */
+static void flipCells(struct BareMachine* m, unsigned px, unsigned py) {
+    if (m->hiRes) {
+        uint8_t* cell = m->cells + (py % bareFrameHeight) * bareFrameWidth + px % bareFrameWidth;
+        if (*cell == 1) m->v[15] = 1;
+        *cell ^= 1;
+        return;
+    }
+    uint8_t* topLeft = m->cells + 2 * (py % (bareFrameHeight / 2)) * bareFrameWidth + 2 * (px % (bareFrameWidth / 2));
+    if (topLeft[0] == 1) m->v[15] = 1;
+    topLeft[0] ^= 1;
+    topLeft[1] ^= 1;
+    topLeft[bareFrameWidth] ^= 1;
+    topLeft[bareFrameWidth + 1] ^= 1;
+}
+
+/* Vx and Vy are read for every set bit, as the machine does. Out of line like
+ * the machine's sprite draw, so that a profiler counts both alike, once per
+ * frame. */
 __attribute__((noinline)) static void drawSprite(struct BareMachine* m, unsigned x, unsigned y, unsigned rows) {
     m->v[15] = 0;
+    const unsigned cellsPerPixel = m->hiRes ? 1 : 2;
+    m->spriteLeft = cellsPerPixel * (m->v[x] % (bareFrameWidth / cellsPerPixel));
+    m->spriteTop = cellsPerPixel * (m->v[y] % (bareFrameHeight / cellsPerPixel));
+    m->spriteWidth = cellsPerPixel * 8;
+    m->spriteHeight = cellsPerPixel * rows;
     for (unsigned r = 0; r < rows; ++r) {
         const unsigned bits = m->memory[(m->i + r) & 0xFFF];
         for (unsigned c = 0; c < 8; ++c) {
-            if ((bits & (0x80u >> c)) == 0) continue;
-            const unsigned px = (m->v[x] + c) % (bareFrameWidth / 2);
-            const unsigned py = (m->v[y] + r) % (bareFrameHeight / 2);
-            uint8_t* topLeft = m->cells + 2 * py * bareFrameWidth + 2 * px;
-            if (topLeft[0] == 1) m->v[15] = 1;
-            topLeft[0] ^= 1;
-            topLeft[1] ^= 1;
-            topLeft[bareFrameWidth] ^= 1;
-            topLeft[bareFrameWidth + 1] ^= 1;
+            if ((bits & (0x80u >> c)) != 0) flipCells(m, m->v[x] + c, m->v[y] + r);
         }
     }
-    bareShowFrame(m->cells);
+    bareShowFrame(m);
 }
 
 void bareStep(struct BareMachine* m) {
@@ -44,8 +58,13 @@ void bareStep(struct BareMachine* m) {
     const unsigned x = (op >> 8) & 0xF, y = (op >> 4) & 0xF, kk = op & 0xFF, nnn = op & 0xFFF;
     switch (op >> 12) {
     case 0x0:
-        if (op != 0x00EE) unknownInstruction(op);
-        if (m->depth > 0) m->pc = m->stack[--m->depth];
+        if (op == 0x00FF) {
+            m->hiRes = 1;
+        } else if (op == 0x00EE) {
+            if (m->depth > 0) m->pc = m->stack[--m->depth];
+        } else {
+            unknownInstruction(op);
+        }
         break;
     case 0x1: m->pc = nnn - 2; break;
     case 0x2:

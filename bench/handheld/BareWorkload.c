@@ -2,7 +2,7 @@
  * for one ROM, written the shortest way, making the same SDL calls and no
  * others. Velmora's cost on the handheld is measured against it.
  *
- *   bare-workload ROM
+ *   bare-workload [--sprite-only] ROM
  *
  * Start-up as the program's: SDL's video and joystick, joystick 0, no cursor,
  * the 320x240x16 mode, the caption, the ROM at 0x200. Then the main loop: a
@@ -11,8 +11,16 @@
  * SDL_PollEvent until the queue is empty; Escape and joystick button 11 quit.
  * A frame is SDL_MapRGB and a 2x2 SDL_FillRect for every lit cell, SDL_Flip,
  * then SDL_MapRGB of the grey and its SDL_FillRect over the picture area.
- * Eight dark cells are passed over with one 64-bit test, as Velmora does, so
- * that the reference's scan does not hide what Velmora spends per lit cell.
+ * Dark cells are passed over as Velmora passes them over, so that the
+ * reference's scan does not hide what Velmora spends per lit cell: a row of
+ * 128 with one test (its 64-bit words ORed), then in a row with lit cells
+ * eight with one 64-bit test.
+ *
+ * --sprite-only: a frame looks only at the cells the last sprite draw
+ * covered, row by row, and draws the lit ones; the other cells are taken to
+ * be dark. That holds for a ROM whose whole picture is its last sprite, such
+ * as the digit workload's, and there it makes the same SDL calls in the same
+ * order with no frame buffer to scan: the floor of a frame's cost.
  *
  * SIGINT and SIGTERM end it through SDL_Quit (the console goes back to text
  * mode); SIGUSR1 makes it write "steps N frames N" to standard error, the
@@ -22,6 +30,7 @@
 
 #include <signal.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "BareMachine.h"
@@ -40,19 +49,58 @@ static void rememberSignal(int signalNumber) {
     pendingSignal = signalNumber;
 }
 
-void bareShowFrame(const uint8_t* cells) {
+static int spriteOnly;
+
+static void fillCell(int x, int y) {
+    SDL_Rect square = {(Sint16)(32 + 2 * x), (Sint16)(56 + 2 * y), 2, 2};
+    SDL_FillRect(screen, &square, SDL_MapRGB(screen->format, 255, 255, 255));
+}
+
+static int rowIsDark(const uint8_t* row) {
+    uint64_t lit = 0;
+    for (int first = 0; first < bareFrameWidth; first += 8) {
+        uint64_t eight;
+        memcpy(&eight, row + first, sizeof eight);
+        lit |= eight;
+    }
+    return lit == 0;
+}
+
+static void showAllCells(const uint8_t* cells) {
     for (int y = 0; y < bareFrameHeight; ++y) {
         const uint8_t* row = cells + y * bareFrameWidth;
+        if (rowIsDark(row)) continue;
         for (int first = 0; first < bareFrameWidth; first += 8) {
             uint64_t eight;
             memcpy(&eight, row + first, sizeof eight);
             if (eight == 0) continue;
             for (int x = first; x < first + 8; ++x) {
-                if (row[x] != 1) continue;
-                SDL_Rect square = {(Sint16)(32 + 2 * x), (Sint16)(56 + 2 * y), 2, 2};
-                SDL_FillRect(screen, &square, SDL_MapRGB(screen->format, 255, 255, 255));
+                if (row[x] == 1) fillCell(x, y);
             }
         }
+    }
+}
+
+/* A sprite that wraps past an edge would be drawn in another order than the
+ * rows and columns of the frame: not a ROM this mode is for. */
+static void showSpriteCells(const struct BareMachine* m) {
+    const unsigned right = m->spriteLeft + m->spriteWidth, bottom = m->spriteTop + m->spriteHeight;
+    if (right > bareFrameWidth || bottom > bareFrameHeight) {
+        fprintf(stderr, "bare workload: the sprite wraps past the picture's edge\n");
+        exit(2);
+    }
+    for (unsigned y = m->spriteTop; y < bottom; ++y) {
+        for (unsigned x = m->spriteLeft; x < right; ++x) {
+            if (m->cells[y * bareFrameWidth + x] == 1) fillCell((int)x, (int)y);
+        }
+    }
+}
+
+void bareShowFrame(const struct BareMachine* m) {
+    if (spriteOnly) {
+        showSpriteCells(m);
+    } else {
+        showAllCells(m->cells);
     }
     SDL_Flip(screen);
     SDL_Rect area = {32, 56, 256, 128};
@@ -73,10 +121,12 @@ static int drainEvents(void) {
 static struct BareMachine machine;
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        fprintf(stderr, "usage: %s ROM\n", argv[0]);
+    spriteOnly = argc == 3 && strcmp(argv[1], "--sprite-only") == 0;
+    if (argc != 2 + spriteOnly) {
+        fprintf(stderr, "usage: %s [--sprite-only] ROM\n", argv[0]);
         return 2;
     }
+    const char* romPath = argv[1 + spriteOnly];
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
         fprintf(stderr, "SDL_Init failed: %s\n", SDL_GetError());
         return 1;
@@ -99,7 +149,7 @@ int main(int argc, char** argv) {
     SDL_WM_SetCaption("Velmora 0.01WIP", "Quintrelle");
 
     static uint8_t rom[bareMemoryBytes];
-    FILE* file = fopen(argv[1], "rb");
+    FILE* file = fopen(romPath, "rb");
     if (file == NULL) {
         fprintf(stderr, "bad file\n");
         SDL_Quit();

@@ -162,6 +162,10 @@ const Case cases[] = {
      Outcome::ExitsWithOne, "mem.ch8: Input/output error\n", {}},
     {"empty ROM path", [](const ScratchFolder&) { return std::string(); },
      Outcome::ExitsWithOne, "bad file\n: No such file or directory\n", {}},
+    // A name with a newline is written as a shell quotes it, so the reason
+    // stays one line.
+    {"missing ROM with a newline in its name", [](const ScratchFolder& f) { return f.file("bad\nfile.ch8"); },
+     Outcome::ExitsWithOne, "/bad'$'\\n''file.ch8': No such file or directory\n", {"\nfile.ch8"}},
 
     // Key mapping files beside a ROM that runs
     {"1 MiB line", mapping(std::string(1 << 20, '7') + "\n3=5\n"), Outcome::Runs, unknownCallLine, {}},
@@ -171,12 +175,19 @@ const Case cases[] = {
     {"code -1", mapping("-1=3\n"), Outcome::Runs, skipped("-1"), {}},
     {"code 18", mapping("18=3\n"), Outcome::Runs, skipped("18"), {}},
     {"code 2^40", mapping("1099511627776=3\n"), Outcome::Runs, skipped("1099511627776"), {}},
-    {"40-digit code", mapping(std::string(40, '9') + "=3\n"), Outcome::Runs, skipped("9223372036854775807"), {}},
+    // Beyond a long, strtol gives its limits, numbers that are not in the file.
+    {"code beyond a long", mapping("18446744073709551633=1\n"), Outcome::Runs, skipped("18446744073709551633"),
+     {"9223372036854775807"}},
+    {"40-digit code", mapping(std::string(40, '9') + "=3\n"),
+     Outcome::Runs, skipped(std::string(20, '9') + "... (40 digits)"), {"9223372036854775807"}},
     {"40-digit negative code", mapping("-" + std::string(40, '9') + "=3\n"),
-     Outcome::Runs, skipped("-9223372036854775808"), {}},
+     Outcome::Runs, skipped("-" + std::string(20, '9') + "... (40 digits)"), {"-9223372036854775808"}},
     {"800 000 lines of codes outside 0-17", mapping(repeated("99=1\n", 800000)),
      Outcome::Runs, "game: 799990 more lines with input codes outside 0-17 skipped", {"line 11:"}},
     {"40-digit key value", mapping("3=" + std::string(40, '9') + "\n"), Outcome::Runs, unknownCallLine, {"outside"}},
+    {"key mapping file with a newline in its name",
+     [](const ScratchFolder& f) { return f.write("two\nlines", "99=1\n"), f.write("two\nlines.ch8", callingRom); },
+     Outcome::Runs, "/two'$'\\n''lines', line 1: input code 99 is outside 0-17, line skipped\n", {"\nlines"}},
     {"directory as key mapping file",
      [](const ScratchFolder& f) { return f.write("game/inside", "3=5\n"), f.write("game.ch8", callingRom); },
      Outcome::Runs, unknownCallLine, {}},

@@ -5,9 +5,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "TiedChild.h"
+
 pid_t startVelmora(const std::vector<std::string>& arguments, const std::string& folder, int stderrFd,
                    const char* videoDriver, int stdoutFd, const std::vector<int>& ignoredSignals) {
-    const pid_t pid = ::fork();
+    const pid_t pid = forkTiedChild();
     if (pid != 0) return pid;
     for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) ::signal(signalNumber, SIG_DFL);
     for (const int signalNumber : ignoredSignals) ::signal(signalNumber, SIG_IGN);
@@ -20,7 +22,11 @@ pid_t startVelmora(const std::vector<std::string>& arguments, const std::string&
     ::dup2(devNull, STDIN_FILENO);
     ::dup2(stdoutFd >= 0 ? stdoutFd : devNull, STDOUT_FILENO);
     if (::chdir(folder.c_str()) != 0) ::_exit(126);
-    ::setenv("SDL_VIDEODRIVER", videoDriver, 1);
+    if (videoDriver != nullptr) {
+        ::setenv("SDL_VIDEODRIVER", videoDriver, 1);
+    } else {
+        ::unsetenv("SDL_VIDEODRIVER");
+    }
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::vector<char*> argv{const_cast<char*>(VELMORA_BINARY)};
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));

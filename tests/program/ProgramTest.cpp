@@ -18,135 +18,8 @@
 #include <vector>
 
 #include "ProgramLaunch.h"
+#include "ProgramRun.h"
 #include "ScratchFolder.h"
-
-namespace {
-
-using Clock = std::chrono::steady_clock;
-constexpr auto patience = std::chrono::seconds(10);  // only reached when something is wrong
-
-// The program running in a child process, its standard error and standard
-// output read through pipes.
-class Program {
-public:
-    Program(const std::vector<std::string>& arguments, const std::string& folder,
-            const char* videoDriver = "dummy", const std::vector<int>& ignoredSignals = {}) {
-        // Only the child's copies on its standard error and output stay open.
-        int errorEnds[2], outputEnds[2];
-        if (::pipe2(errorEnds, O_CLOEXEC) != 0) return;
-        if (::pipe2(outputEnds, O_CLOEXEC) != 0) {
-            ::close(errorEnds[0]);
-            ::close(errorEnds[1]);
-            return;
-        }
-        pid = startVelmora(arguments, folder, errorEnds[1], videoDriver, outputEnds[1], ignoredSignals);
-        ::close(errorEnds[1]);
-        ::close(outputEnds[1]);
-        stderrPipe = errorEnds[0];
-        stdoutPipe = outputEnds[0];
-    }
-
-    ~Program() {
-        stop();
-        if (stderrPipe >= 0) ::close(stderrPipe);
-        if (stdoutPipe >= 0) ::close(stdoutPipe);
-    }
-
-    bool started() const { return pid > 0; }
-
-    // Reads standard error until it holds the text, the program closes it, or
-    // the deadline passes. True when the text arrived.
-    bool waitForText(const std::string& text) {
-        const auto deadline = Clock::now() + patience;
-        while (stderrText.find(text) == std::string::npos) {
-            if (!readSome(deadline)) return false;
-        }
-        return true;
-    }
-
-    // Reads standard error to its end and waits for the exit; the exit
-    // status, or -1 when the program did not end in time or was killed.
-    int waitForExit() {
-        const int status = waitForEnd();
-        return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    // The same, but the raw wait status, or -1 when the program did not end in time.
-    int waitForEnd() {
-        const auto deadline = Clock::now() + patience;
-        while (readSome(deadline)) {
-        }
-        int status = 0;
-        while (::waitpid(pid, &status, WNOHANG) == 0) {
-            if (Clock::now() >= deadline) return -1;
-            ::poll(nullptr, 0, 1);
-        }
-        pid = -1;
-        return status;
-    }
-
-    void sendSignal(int signalNumber) {
-        if (pid > 0) ::kill(pid, signalNumber);
-    }
-
-    bool stillRunning() {
-        if (pid <= 0) return false;
-        if (::waitpid(pid, nullptr, WNOHANG) == 0) return true;
-        pid = -1;  // ended and collected
-        return false;
-    }
-
-    // Kills the program and collects the rest of what it wrote.
-    void stop() {
-        if (pid <= 0) return;
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-        pid = -1;
-        while (readSome(Clock::now() + std::chrono::seconds(1))) {
-        }
-    }
-
-    const std::string& standardError() const { return stderrText; }
-
-    // Everything written on standard output, once the program has ended (the
-    // texts it writes there fit into the pipe, so it never waits for a reader).
-    std::string standardOutput() {
-        std::string text;
-        while (readSome(stdoutPipe, text, Clock::now() + patience)) {
-        }
-        return text;
-    }
-
-private:
-    bool readSome(Clock::time_point deadline) { return readSome(stderrPipe, stderrText, deadline); }
-
-    // False at the end of the stream or at the deadline.
-    static bool readSome(int pipe, std::string& text, Clock::time_point deadline) {
-        if (pipe < 0) return false;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) return false;
-        pollfd p{pipe, POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(left)) <= 0) return false;
-        char buffer[4096];
-        const ssize_t n = ::read(pipe, buffer, sizeof buffer);
-        if (n <= 0) return false;
-        text.append(buffer, static_cast<std::size_t>(n));
-        return true;
-    }
-
-    pid_t pid = -1;
-    int stderrPipe = -1;
-    int stdoutPipe = -1;
-    std::string stderrText;
-};
-
-std::size_t occurrences(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
-}
-
-}  // namespace
 
 // The first line is exactly "bad file"; the second gives the system's reason.
 TEST(Program, AMissingRomIsABadFile) {
@@ -206,9 +79,10 @@ const std::string announcement = "Opcode 123 is unknown or not emulated\n";
 
 // The signals that ask a process to end end the main loop, through SDL_Quit,
 // with 128 + the signal's number, like a quit and not like a crash. SIGQUIT is
-// among them, although SDL's crash parachute would take it.
+// among them, although SDL's crash parachute would take it, and so is SIGALRM,
+// which one SDL 1.2 ignores and the other leaves to kill the process.
 TEST(Program, StopSignalsEndTheProgramCleanly) {
-    for (const int signalNumber : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2}) {
+    for (const int signalNumber : {SIGHUP, SIGINT, SIGQUIT, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2}) {
         SCOPED_TRACE(strsignal(signalNumber));
         ScratchFolder folder;
         folder.write("test.rom", announcingRom);
@@ -249,8 +123,8 @@ TEST(Program, OtherSignalsAreIgnoredOrLeftToSdl) {
     const Case cases[] = {
         {SIGPIPE, {}, 128 + SIGTERM},   // standard error's reader has gone: writes fail
         {SIGXFSZ, {}, 128 + SIGTERM},   // a file size limit: writes fail
-        {SIGALRM, {}, 128 + SIGTERM},   // SDL ignores it
         {SIGHUP, {SIGHUP}, 128 + SIGTERM},                // nohup
+        {SIGALRM, {SIGALRM}, 128 + SIGTERM},              // a launcher's choice, kept
         {SIGINT, {SIGINT, SIGQUIT}, 128 + SIGTERM},       // a shell's background job
         {SIGQUIT, {SIGINT, SIGQUIT}, 128 + SIGTERM},
         {SIGSEGV, {}, crashEnd(SIGSEGV)},  // crash signals stay with SDL's parachute, which re-raises

@@ -1,11 +1,17 @@
 // Whole-program tests: the built velmora binary runs in its own Xvfb server,
-// as a user would run it, and is watched and driven from outside through
-// Xlib: its window, screenshots of it, key presses sent to it and a window
-// manager's close request. Every wait has a deadline.
+// as a user would run it, and is watched and driven from outside as a user
+// would: its window as the screen shows it, keys typed into it (XTest, the
+// server's own input path) and a window manager's close request. The same
+// tests run on either SDL 1.2, classic or sdl12-compat, whichever the
+// program loads; they rely on nothing but what reaches the screen and the X
+// properties a window manager reads. Every wait has a deadline, and the
+// server and the program die with the test process, however it ends.
 #include <gtest/gtest.h>
 // Xlib after gtest: its macros (None, Bool, True) would clash with gtest's names.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -13,12 +19,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <functional>
-#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -28,6 +34,8 @@
 #include <vector>
 
 #include "../ScopedEnvironment.h"
+#include "TiedChild.h"
+#include "video/SdlStack.h"
 
 namespace {
 
@@ -75,19 +83,23 @@ const char* const crossAndBar[] = {
     ".#.#.........",
 };
 
-struct Rgb {
+// A colour as the window's 16-bit 5-6-5 surface holds it: 5 bits of red, 6 of
+// green, 5 of blue. SDL_MapRGB keeps the top bits of each 8-bit component.
+// The 24-bit server's pixels are made from the surface by the SDL in use:
+// classic SDL shifts each component back up, leaving the low bits 0, and SDL 2
+// repeats the top bits in them (31 becomes 255, not 248). Either way the top
+// bits are the surface's, and they are all that the window holds.
+struct Rgb565 {
     int r, g, b;
-    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+    bool operator==(const Rgb565& o) const { return r == o.r && g == o.g && b == o.b; }
 };
-
-// The window is a 16-bit RGB565 surface that SDL converts for the 24-bit
-// server by shifting each component back up: the low bits come back as 0.
-Rgb throughRgb565(Rgb c) {
-    return {c.r >> 3 << 3, c.g >> 2 << 2, c.b >> 3 << 3};
+Rgb565 from8Bit(int r, int g, int b) {
+    return {r >> 3, g >> 2, b >> 3};
 }
-const Rgb black = {0, 0, 0};
-const Rgb white = throughRgb565({255, 255, 255});  // 248, 252, 248
-const Rgb grey = throughRgb565({30, 30, 30});      // 24, 28, 24
+const Rgb565 black = from8Bit(0, 0, 0);
+const Rgb565 white = from8Bit(255, 255, 255);  // 31, 63, 31
+const Rgb565 grey = from8Bit(30, 30, 30);      // 3, 7, 3
+const Rgb565 unreadable = {-1, -1, -1};
 
 constexpr int windowWidth = 320;
 constexpr int windowHeight = 240;
@@ -95,8 +107,8 @@ constexpr int areaLeft = 32, areaTop = 56, areaWidth = 256, areaHeight = 128;
 constexpr int columns = 128, rows = 64;
 
 struct Screenshot {
-    std::vector<Rgb> pixels;  // windowWidth x windowHeight, row-major
-    Rgb at(int x, int y) const { return pixels[y * windowWidth + x]; }
+    std::vector<Rgb565> pixels;  // windowWidth x windowHeight, row-major
+    Rgb565 at(int x, int y) const { return pixels[y * windowWidth + x]; }
 };
 
 // The expected picture area: the art in the top-left corner, dark elsewhere.
@@ -112,14 +124,14 @@ std::string expectedCells(const char* const* art, int artRows) {
 
 // The picture area as cells: '#' a white square, '.' one of the background
 // colour, '?' anything else (a square of mixed or unexpected colours).
-std::string cellsOf(const Screenshot& shot, Rgb background) {
+std::string cellsOf(const Screenshot& shot, Rgb565 background) {
     std::string all;
     for (int y = 0; y < rows; ++y) {
         for (int x = 0; x < columns; ++x) {
             bool allWhite = true, allBackground = true;
             for (int dy = 0; dy < 2; ++dy) {
                 for (int dx = 0; dx < 2; ++dx) {
-                    const Rgb c = shot.at(areaLeft + 2 * x + dx, areaTop + 2 * y + dy);
+                    const Rgb565 c = shot.at(areaLeft + 2 * x + dx, areaTop + 2 * y + dy);
                     allWhite = allWhite && c == white;
                     allBackground = allBackground && c == background;
                 }
@@ -142,21 +154,40 @@ int nonBlackOutsideArea(const Screenshot& shot) {
     return count;
 }
 
-// A private X server on a display number it picks itself.
+// Every wait ends at its own deadline or at the test's, whichever comes
+// first: the test's lies well inside ctest's timeout for a window test, so a
+// test that waits in vain fails with its own message and cleans up.
+constexpr std::chrono::seconds testBudget{40};
+
+Clock::time_point earlier(Clock::time_point a, Clock::time_point b) {
+    return std::min(a, b);
+}
+
+void redirect(int fd, const char* path, int flags) {
+    const int opened = ::open(path, flags, 0644);
+    if (opened >= 0 && opened != fd) {
+        ::dup2(opened, fd);
+        ::close(opened);
+    }
+}
+
+// A private X server on a display number it picks itself. -noreset: without
+// it the server resets when its last client leaves, and refuses a client that
+// connects during the reset (the program started after another has ended).
 class XServer {
 public:
     XServer() {
         int fds[2];
         if (::pipe(fds) != 0) return;
-        pid = ::fork();
+        pid = forkTiedChild();
         if (pid == 0) {
             ::close(fds[0]);
-            const int devNull = ::open("/dev/null", O_WRONLY);
-            ::dup2(devNull, 1);
-            ::dup2(devNull, 2);
+            redirect(0, "/dev/null", O_RDONLY);
+            redirect(1, "/dev/null", O_WRONLY);
+            redirect(2, "/dev/null", O_WRONLY);
             const std::string fd = std::to_string(fds[1]);
             ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                     static_cast<char*>(nullptr));
+                     "-noreset", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(fds[1]);
@@ -175,7 +206,15 @@ public:
     ~XServer() {
         if (pid <= 0) return;
         ::kill(pid, SIGTERM);
-        ::waitpid(pid, nullptr, 0);
+        const auto end = Clock::now() + deadline;
+        while (::waitpid(pid, nullptr, WNOHANG) == 0) {
+            if (Clock::now() >= end) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
@@ -194,11 +233,12 @@ public:
     Program(const std::string& display, const std::string& folder, const std::vector<std::string>& arguments,
             const std::vector<int>& closedDescriptors = {})
         : errorFile(folder + "/stderr.txt") {
-        pid = ::fork();
+        pid = forkTiedChild();
         if (pid == 0) {
             if (::chdir(folder.c_str()) != 0) ::_exit(126);
-            const int error = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(error, 2);
+            redirect(0, "/dev/null", O_RDONLY);
+            redirect(1, "/dev/null", O_WRONLY);  // not the test's output, which ctest reads to its end
+            redirect(2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
             for (const int fd : closedDescriptors) ::close(fd);
             ::setenv("DISPLAY", display.c_str(), 1);
             ::unsetenv("SDL_VIDEODRIVER");  // the real X11 driver, not the tests' dummy
@@ -218,13 +258,13 @@ public:
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
+    pid_t id() const { return pid; }
     bool running() {
         poll();
         return !status;
     }
     // The exit status once the program has ended, or nothing at the deadline.
-    std::optional<int> waitForExit() {
-        const auto end = Clock::now() + deadline;
+    std::optional<int> waitForExit(Clock::time_point end) {
         while (running() && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (!status || !WIFEXITED(*status)) return std::nullopt;
         return WEXITSTATUS(*status);
@@ -239,27 +279,48 @@ public:
 private:
     void poll() {
         int raw;
-        if (!status && ::waitpid(pid, &raw, WNOHANG) == pid) status = raw;
+        if (!status && pid > 0 && ::waitpid(pid, &raw, WNOHANG) == pid) status = raw;
     }
     std::string errorFile;
     pid_t pid = -1;
     std::optional<int> status;
 };
 
+// Xlib's own handler ends the process on any error. A window can go at any
+// moment (the program quits, or SDL replaces a window while it starts), and a
+// request that names it then fails: the call reports the failure, and the
+// test goes on to its own checks and its cleanup.
+int keepGoingOnXErrors(::Display*, XErrorEvent*) {
+    return 0;
+}
+
 class WholeProgram : public ::testing::Test {
 protected:
     void SetUp() override {
+        testEnd = Clock::now() + testBudget;
+        XSetErrorHandler(keepGoingOnXErrors);
         ASSERT_FALSE(server.name.empty()) << "Xvfb did not start";
         x = XOpenDisplay(server.name.c_str());
         ASSERT_NE(x, nullptr);
+        int event, error, major, minor;
+        ASSERT_TRUE(XTestQueryExtension(x, &event, &error, &major, &minor)) << "the X server has no XTest";
+        // A key held by XTest would repeat after a while; SDL folds repeats
+        // into one press, but the test's keys are held for as long as a
+        // slow machine takes to show them, and need no repeats to undo.
+        XAutoRepeatOff(x);
         char folderTemplate[] = "/tmp/velmora-program-XXXXXX";
         ASSERT_NE(::mkdtemp(folderTemplate), nullptr);
         folder = folderTemplate;
     }
     void TearDown() override {
+        program.reset();
         if (x != nullptr) XCloseDisplay(x);
-        if (!folder.empty()) std::system(("rm -rf '" + folder + "'").c_str());
+        std::error_code ignored;
+        if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
     }
+
+    // When the wait that starts now ends.
+    Clock::time_point waitEnd() const { return earlier(Clock::now() + deadline, testEnd); }
 
     void write(const std::string& name, const std::string& bytes) {
         std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
@@ -273,8 +334,9 @@ protected:
     }
 
     // The set-up most tests share: the program started on the arguments
-    // (program), and its window found (window). Wrap the call in
-    // ASSERT_NO_FATAL_FAILURE: without a window the test ends here.
+    // (program), its window found (window) and given the keyboard, as a
+    // user's click would. Wrap the call in ASSERT_NO_FATAL_FAILURE: without a
+    // window the test ends here.
     void startWithWindow(const std::vector<std::string>& arguments) {
         program = start(arguments);
         window = findWindow(*program);
@@ -287,33 +349,71 @@ protected:
         ASSERT_EQ(awaitCells(*program, window, black, crossCells), crossCells);
     }
 
-    // The top-level window that carries the title, once the program made it.
+    std::optional<int> waitForExit(Program& program) { return program.waitForExit(waitEnd()); }
+
+    // The process that made a window, as the window says (_NET_WM_PID, which
+    // both SDLs set); 0 when it does not say.
+    pid_t ownerOf(Window window) {
+        Atom type;
+        int format;
+        unsigned long count, left;
+        unsigned char* data = nullptr;
+        pid_t owner = 0;
+        if (XGetWindowProperty(x, window, XInternAtom(x, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type,
+                               &format, &count, &left, &data) == Success &&
+            data != nullptr) {
+            if (format == 32 && count == 1) owner = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
+            XFree(data);
+        }
+        return owner;
+    }
+
+    // The program's window as a window manager sees it: a top-level window
+    // on the screen (mapped), titled Velmora, made by the program's process.
     Window findWindow(Program& program) {
-        const auto end = Clock::now() + deadline;
+        const auto end = waitEnd();
         while (Clock::now() < end && program.running()) {
             Window root, parent, *children = nullptr;
             unsigned count = 0;
             Window found = None;
             if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
                 for (unsigned k = 0; k < count && found == None; ++k) {
-                    char* title = nullptr;
-                    if (XFetchName(x, children[k], &title) && title != nullptr) {
-                        if (std::string(title).rfind("Velmora", 0) == 0) found = children[k];
-                        XFree(title);
-                    }
+                    if (isTheProgramsWindow(children[k], program.id())) found = children[k];
                 }
                 if (children != nullptr) XFree(children);
             }
-            if (found != None) return found;
+            if (found != None) {
+                XSetInputFocus(x, found, RevertToPointerRoot, CurrentTime);
+                XSync(x, False);
+                return found;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return None;
     }
 
+    bool isTheProgramsWindow(Window candidate, pid_t pid) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(x, candidate, &attributes) || attributes.map_state != IsViewable) return false;
+        if (ownerOf(candidate) != pid) return false;
+        char* title = nullptr;
+        if (!XFetchName(x, candidate, &title) || title == nullptr) return false;
+        const bool titled = std::string(title).rfind("Velmora", 0) == 0;
+        XFree(title);
+        return titled;
+    }
+
+    // What the screen shows where the window is: the window's own pixels and
+    // those of anything SDL put inside it.
     Screenshot screenshot(Window window) {
-        Screenshot shot{std::vector<Rgb>(windowWidth * windowHeight, Rgb{-1, -1, -1})};
-        XImage* image = XGetImage(x, window, 0, 0, windowWidth, windowHeight, AllPlanes, ZPixmap);
+        Screenshot shot{std::vector<Rgb565>(windowWidth * windowHeight, unreadable)};
+        const Window root = DefaultRootWindow(x);
+        int left = 0, top = 0;
+        Window child;
+        if (!XTranslateCoordinates(x, window, root, 0, 0, &left, &top, &child)) return shot;
+        XImage* image = XGetImage(x, root, left, top, windowWidth, windowHeight, AllPlanes, ZPixmap);
         if (image == nullptr) return shot;
+        // Each component scaled to 8 bits, whatever the server's masks.
         const auto component = [](unsigned long pixel, unsigned long mask) {
             int shift = 0;
             while (mask != 0 && (mask & 1) == 0) { mask >>= 1; ++shift; }
@@ -322,8 +422,9 @@ protected:
         for (int y = 0; y < windowHeight; ++y) {
             for (int xx = 0; xx < windowWidth; ++xx) {
                 const unsigned long p = XGetPixel(image, xx, y);
-                shot.pixels[y * windowWidth + xx] = {component(p, image->red_mask), component(p, image->green_mask),
-                                                     component(p, image->blue_mask)};
+                shot.pixels[y * windowWidth + xx] = from8Bit(component(p, image->red_mask),
+                                                             component(p, image->green_mask),
+                                                             component(p, image->blue_mask));
             }
         }
         XDestroyImage(image);
@@ -332,8 +433,8 @@ protected:
 
     // Screenshots until the picture area shows the cells expected on the
     // background given; the last one's cells when the deadline passes.
-    std::string awaitCells(Program& program, Window window, Rgb background, const std::string& expected) {
-        const auto end = Clock::now() + deadline;
+    std::string awaitCells(Program& program, Window window, Rgb565 background, const std::string& expected) {
+        const auto end = waitEnd();
         std::string cells;
         do {
             const Screenshot shot = screenshot(window);
@@ -347,18 +448,30 @@ protected:
         return cells;
     }
 
-    void sendKey(Window window, KeySym key, bool press) {
-        XKeyEvent event{};
-        event.type = press ? KeyPress : KeyRelease;
-        event.display = x;
-        event.window = window;
-        event.root = DefaultRootWindow(x);
-        event.subwindow = None;
-        event.time = CurrentTime;
-        event.same_screen = True;
-        event.keycode = XKeysymToKeycode(x, key);
-        XSendEvent(x, window, True, press ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent*>(&event));
+    // A key pressed or released on the server's keyboard, as a user types
+    // it; it goes to the window that has the keyboard.
+    void typeKeyCode(KeyCode key, bool press) {
+        XTestFakeKeyEvent(x, key, press ? True : False, CurrentTime);
         XFlush(x);
+    }
+    void typeKey(KeySym key, bool press) { typeKeyCode(XKeysymToKeycode(x, key), press); }
+    void pressAndRelease(KeySym key) {
+        typeKey(key, true);
+        typeKey(key, false);
+    }
+
+    // The keyboard's key that gives the symbol. When the server's keyboard
+    // has none, the key that gives another symbol is made to give it, as
+    // another keyboard layout would. Call before the program starts: SDL
+    // reads the keyboard's map when it starts.
+    KeyCode keyGiving(KeySym symbol, KeySym replaced) {
+        if (const KeyCode existing = XKeysymToKeycode(x, symbol); existing != 0) return existing;
+        const KeyCode key = XKeysymToKeycode(x, replaced);
+        if (key == 0) return 0;
+        KeySym only = symbol;
+        XChangeKeyboardMapping(x, key, 1, &only, 1);
+        XSync(x, False);
+        return key;
     }
 
     // What a window manager sends when the user clicks the close button.
@@ -374,6 +487,7 @@ protected:
         XFlush(x);
     }
 
+    Clock::time_point testEnd;
     XServer server;
     ::Display* x = nullptr;
     std::string folder;
@@ -383,6 +497,8 @@ protected:
     const std::string crossAndBarCells = expectedCells(crossAndBar, 5);
 };
 
+// The icon title is classic SDL's: SDL 2 has none, so on sdl12-compat the
+// window has no icon title at all, and a window manager shows the title.
 TEST_F(WholeProgram, OpensItsCaptionedWindowAndDrawsTheFirstFrameOnBlack) {
     writeWatchRom("watch.ch8");
     ASSERT_NO_FATAL_FAILURE(startWithWindow({"watch.ch8"}));
@@ -392,9 +508,13 @@ TEST_F(WholeProgram, OpensItsCaptionedWindowAndDrawsTheFirstFrameOnBlack) {
     EXPECT_STREQ(title, "Velmora 0.01WIP");
     XFree(title);
     char* iconTitle = nullptr;
-    ASSERT_TRUE(XGetIconName(x, window, &iconTitle));
-    EXPECT_STREQ(iconTitle, "Quintrelle");
-    XFree(iconTitle);
+    if (sdlIsCompatibilityLayer()) {
+        EXPECT_FALSE(XGetIconName(x, window, &iconTitle)) << iconTitle;
+    } else {
+        ASSERT_TRUE(XGetIconName(x, window, &iconTitle));
+        EXPECT_STREQ(iconTitle, "Quintrelle");
+    }
+    if (iconTitle != nullptr) XFree(iconTitle);
     XWindowAttributes attributes;
     ASSERT_TRUE(XGetWindowAttributes(x, window, &attributes));
     EXPECT_EQ(attributes.width, 320);
@@ -411,18 +531,66 @@ TEST_F(WholeProgram, HeldKeyReachesTheMachineThroughTheKeyMappingFile) {
     ASSERT_NO_FATAL_FAILURE(startShowingTheCross({"watch.ch8"}));
 
     // Frames after the first show the lit squares on the grey area.
-    sendKey(window, XK_Return, true);
+    typeKey(XK_Return, true);
     EXPECT_EQ(awaitCells(*program, window, grey, crossAndBarCells), crossAndBarCells);
-    sendKey(window, XK_Return, false);
+    typeKey(XK_Return, false);
     EXPECT_EQ(awaitCells(*program, window, grey, crossCells), crossCells);
     EXPECT_EQ(program->standardError(), "");
+}
+
+// The keyboard's keys whose SDL symbol is an input code of the key map. Each
+// run maps only that key's code to the key watched, so a key that arrived
+// with another code would show nothing.
+//
+// A PC keyboard has no Clear key; Apple's keyboards have it where a PC
+// keyboard has Num Lock, and so it is made here. SDL 2 has no symbol for X's
+// Clear, so on sdl12-compat Clear arrives as a key SDL cannot name: a press
+// of no key, which lets go of the key held, as any such key does on either
+// SDL.
+TEST_F(WholeProgram, TheKeysWithSymbolsBelow18ArriveAsTheirInputCodes) {
+    const bool sdl2 = sdlIsCompatibilityLayer();
+    const struct {
+        const char* name;
+        KeySym symbol;
+        KeySym place;  // the key made to give the symbol where no key gives it
+        int inputCode;
+        bool arrives;  // else it is a key SDL has no symbol for
+    } cases[] = {
+        {"Backspace", XK_BackSpace, XK_BackSpace, 8, true},
+        {"Tab", XK_Tab, XK_Tab, 9, true},
+        {"Clear", XK_Clear, XK_Num_Lock, 12, !sdl2},
+        {"Return", XK_Return, XK_Return, 13, true},
+    };
+    writeWatchRom("watch.ch8");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const KeyCode key = keyGiving(c.symbol, c.place);
+        ASSERT_NE(key, 0) << "no key of the keyboard can give it";
+        write("watch", std::to_string(c.inputCode) + "=5\n" + (c.arrives ? "" : "13=5\n"));
+        ASSERT_NO_FATAL_FAILURE(startShowingTheCross({"watch.ch8"}));
+        if (c.arrives) {
+            typeKeyCode(key, true);
+            EXPECT_EQ(awaitCells(*program, window, grey, crossAndBarCells), crossAndBarCells);
+            typeKeyCode(key, false);
+        } else {
+            typeKey(XK_Return, true);
+            EXPECT_EQ(awaitCells(*program, window, grey, crossAndBarCells), crossAndBarCells);
+            typeKeyCode(key, true);  // no key now, with Return still down
+            EXPECT_EQ(awaitCells(*program, window, grey, crossCells), crossCells);
+            typeKeyCode(key, false);
+            typeKey(XK_Return, false);
+        }
+        EXPECT_EQ(awaitCells(*program, window, grey, crossCells), crossCells);
+        pressAndRelease(XK_Escape);
+        EXPECT_EQ(waitForExit(*program), std::optional<int>(0));
+    }
 }
 
 TEST_F(WholeProgram, EscapeQuitsWithStatusZero) {
     writeWatchRom("watch.ch8");
     ASSERT_NO_FATAL_FAILURE(startWithWindow({"watch.ch8"}));
-    sendKey(window, XK_Escape, true);
-    EXPECT_EQ(program->waitForExit(), std::optional<int>(0));
+    pressAndRelease(XK_Escape);
+    EXPECT_EQ(waitForExit(*program), std::optional<int>(0));
 }
 
 TEST_F(WholeProgram, WindowCloseRequestIsIgnored) {
@@ -433,17 +601,18 @@ TEST_F(WholeProgram, WindowCloseRequestIsIgnored) {
     // Events are handled in order: once the key press behind the close
     // request shows, the request has been handled and the program lives on.
     requestClose(window);
-    sendKey(window, XK_Return, true);
+    XSync(x, False);
+    typeKey(XK_Return, true);
     EXPECT_EQ(awaitCells(*program, window, grey, crossAndBarCells), crossAndBarCells);
     EXPECT_TRUE(program->running());
 
-    sendKey(window, XK_Escape, true);
-    EXPECT_EQ(program->waitForExit(), std::optional<int>(0));
+    pressAndRelease(XK_Escape);
+    EXPECT_EQ(waitForExit(*program), std::optional<int>(0));
 }
 
 TEST_F(WholeProgram, MissingRomSaysBadFileAndExitsWithOne) {
     program = start({"no-such.ch8"});
-    EXPECT_EQ(program->waitForExit(), std::optional<int>(1));
+    EXPECT_EQ(waitForExit(*program), std::optional<int>(1));
     EXPECT_EQ(program->standardError(), "bad file\nno-such.ch8: No such file or directory\n");
 }
 
@@ -472,11 +641,10 @@ TEST_F(WholeProgram, ClosedStandardStreamsDoNotHoldTheProgram) {
         SCOPED_TRACE(c.name);
         auto program = start({c.rom}, c.closed);
         if (c.quitWithEscape) {
-            const Window window = findWindow(*program);
-            ASSERT_NE(window, None);
-            sendKey(window, XK_Escape, true);
+            ASSERT_NE(findWindow(*program), None);
+            pressAndRelease(XK_Escape);
         }
-        EXPECT_EQ(program->waitForExit(), std::optional<int>(c.status));
+        EXPECT_EQ(waitForExit(*program), std::optional<int>(c.status));
     }
 }
 
@@ -485,8 +653,8 @@ TEST_F(WholeProgram, ClosedStandardStreamsDoNotHoldTheProgram) {
 TEST_F(WholeProgram, RunsTestRomWithoutAnyKeyMappingFile) {
     writeWatchRom("test.rom");
     ASSERT_NO_FATAL_FAILURE(startShowingTheCross({}));
-    sendKey(window, XK_Escape, true);
-    EXPECT_EQ(program->waitForExit(), std::optional<int>(0));
+    pressAndRelease(XK_Escape);
+    EXPECT_EQ(waitForExit(*program), std::optional<int>(0));
     EXPECT_EQ(program->standardError(), "");
 }
 

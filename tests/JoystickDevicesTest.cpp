@@ -1,0 +1,86 @@
+// The entries of SDL_JOYSTICK_DEVICE that stay: character devices of the
+// input subsystem. The program's start with /dev/zero there is checked on the
+// built program (tests/program/CarelessStartTest.cpp).
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "TestSupport.h"
+#include "app/JoystickDevices.h"
+
+namespace {
+
+struct stat deviceStatus(mode_t type, unsigned major, unsigned minor) {
+    struct stat status = {};
+    status.st_mode = type | 0660;
+    status.st_rdev = makedev(major, minor);
+    return status;
+}
+
+// The machine here may have no joystick: paths under /dev/input/ stand for one.
+std::string inputUnderDevInput(const std::string& path) {
+    return path.rfind("/dev/input/", 0) == 0 ? "" : " is not an input device";
+}
+
+}  // namespace
+
+TEST(JoystickDevices, AnInputDeviceIsACharacterDeviceOfMajor13) {
+    EXPECT_TRUE(isInputDevice(deviceStatus(S_IFCHR, 13, 0)));    // /dev/input/js0
+    EXPECT_TRUE(isInputDevice(deviceStatus(S_IFCHR, 13, 64)));   // /dev/input/event0
+    EXPECT_FALSE(isInputDevice(deviceStatus(S_IFCHR, 1, 5)));    // /dev/zero
+    EXPECT_FALSE(isInputDevice(deviceStatus(S_IFBLK, 13, 0)));   // a block device of that number
+    EXPECT_FALSE(isInputDevice(deviceStatus(S_IFREG, 13, 0)));
+
+    ScratchFolder folder;
+    EXPECT_EQ(whyNoInputDevice("/dev/zero"), " is not an input device");
+    EXPECT_EQ(whyNoInputDevice(folder.path()), " is not an input device");
+    EXPECT_EQ(whyNoInputDevice(folder.file("js0")), ": No such file or directory");
+}
+
+TEST(JoystickDevices, EntriesThatAreNoInputDevicesAreLeftOutEachWithAWarning) {
+    const struct {
+        const char* name;
+        std::string list;
+        std::string kept;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"one joystick", "/dev/input/js0", "/dev/input/js0", {}},
+        {"the good ones keep their order", "/dev/input/event3:/dev/zero::/dev/input/js0:",
+         "/dev/input/event3:/dev/input/js0", {"SDL_JOYSTICK_DEVICE: /dev/zero is not an input device; left out"}},
+        {"nothing left", "/dev/zero:/dev/urandom", "",
+         {"SDL_JOYSTICK_DEVICE: /dev/zero is not an input device; left out",
+          "SDL_JOYSTICK_DEVICE: /dev/urandom is not an input device; left out"}},
+        {"empty entries name nothing", "::", "", {}},
+        {"a name that would split the line", "/tmp/a\nb", "",
+         {"SDL_JOYSTICK_DEVICE: '/tmp/a'$'\\n''b' is not an input device; left out"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const JoystickDeviceChoice choice = chooseJoystickDevices(c.list, inputUnderDevInput);
+        EXPECT_EQ(choice.kept, c.kept);
+        EXPECT_EQ(choice.warnings, c.warnings);
+    }
+}
+
+TEST(JoystickDevices, TheVariableIsRewrittenOnlyWhenAnEntryIsLeftOut) {
+    ::unsetenv(joystickDeviceVariable);
+    testing::internal::CaptureStderr();
+    leaveOutJoystickDevicesThatAreNoInput();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(std::getenv(joystickDeviceVariable), nullptr);
+
+    ::setenv(joystickDeviceVariable, "", 1);
+    leaveOutJoystickDevicesThatAreNoInput();
+    ASSERT_NE(std::getenv(joystickDeviceVariable), nullptr);  // as the user left it
+    EXPECT_STREQ(std::getenv(joystickDeviceVariable), "");
+
+    ::setenv(joystickDeviceVariable, "/dev/zero", 1);
+    testing::internal::CaptureStderr();
+    leaveOutJoystickDevicesThatAreNoInput();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "SDL_JOYSTICK_DEVICE: /dev/zero is not an input device; left out\n");
+    EXPECT_EQ(std::getenv(joystickDeviceVariable), nullptr) << "no entry is left: SDL looks for joysticks itself";
+}

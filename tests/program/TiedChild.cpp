@@ -1,0 +1,16 @@
+#include "TiedChild.h"
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+pid_t forkTiedChild() {
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    // The death signal survives exec. A parent that died before the prctl
+    // would never send it: the child has been handed to another parent then.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
+    return 0;
+}
