@@ -8,18 +8,36 @@
 #
 #   cmake -S . -B build-arm -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabihf.cmake
 #
-# The same file serves armel (soft-float) with -DVELMORA_ARM_TRIPLET=arm-linux-gnueabi.
+# The same file serves 64-bit handhelds (arm64, crossbuild-essential-arm64)
+# with -DVELMORA_ARM_TRIPLET=aarch64-linux-gnu, and armel (soft-float) with
+# -DVELMORA_ARM_TRIPLET=arm-linux-gnueabi.
 
 set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_SYSTEM_PROCESSOR arm)
 
+# A whole-project try_compile (check_ipo_supported's) reads this file again
+# without the cache's variables, in the same process: the first read leaves
+# its choices in the environment for it, so that it checks the same compiler
+# and does not point pkg-config at another architecture's files.
+if(NOT VELMORA_ARM_TRIPLET AND DEFINED ENV{VELMORA_ARM_TRIPLET})
+  set(VELMORA_ARM_TRIPLET $ENV{VELMORA_ARM_TRIPLET})
+endif()
+if(NOT VELMORA_ARM_SYSROOT AND DEFINED ENV{VELMORA_ARM_SYSROOT})
+  set(VELMORA_ARM_SYSROOT $ENV{VELMORA_ARM_SYSROOT})
+endif()
 if(NOT VELMORA_ARM_TRIPLET)
   set(VELMORA_ARM_TRIPLET arm-linux-gnueabihf)
 endif()
 if(NOT VELMORA_ARM_SYSROOT)
   get_filename_component(VELMORA_ARM_SYSROOT "${CMAKE_CURRENT_LIST_DIR}/../build-arm/sysroot" ABSOLUTE)
 endif()
-# try_compile projects read this file again: hand them the same choices.
+set(ENV{VELMORA_ARM_TRIPLET} "${VELMORA_ARM_TRIPLET}")
+set(ENV{VELMORA_ARM_SYSROOT} "${VELMORA_ARM_SYSROOT}")
+if(VELMORA_ARM_TRIPLET MATCHES "^aarch64")
+  set(CMAKE_SYSTEM_PROCESSOR aarch64)
+else()
+  set(CMAKE_SYSTEM_PROCESSOR arm)
+endif()
+# Source-file try_compile projects read this file again: hand them the same choices.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VELMORA_ARM_TRIPLET VELMORA_ARM_SYSROOT)
 
 set(CMAKE_C_COMPILER ${VELMORA_ARM_TRIPLET}-gcc)
@@ -50,13 +68,19 @@ set(ENV{PKG_CONFIG_PATH} "")
 
 # Test programs run through qemu's user mode. The sysroot holds links to the
 # cross compiler's C library, so one -L root serves the loader and every library.
-find_program(VELMORA_QEMU_ARM NAMES qemu-arm-static qemu-arm)
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+  find_program(VELMORA_QEMU_ARM NAMES qemu-aarch64-static qemu-aarch64)
+else()
+  find_program(VELMORA_QEMU_ARM NAMES qemu-arm-static qemu-arm)
+endif()
 if(VELMORA_QEMU_ARM)
   set(CMAKE_CROSSCOMPILING_EMULATOR "${VELMORA_QEMU_ARM};-L;${VELMORA_ARM_SYSROOT}")
 endif()
 
 # Debian package architecture of what this build makes.
-if(VELMORA_ARM_TRIPLET STREQUAL "arm-linux-gnueabi")
+if(VELMORA_ARM_TRIPLET STREQUAL "aarch64-linux-gnu")
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+elseif(VELMORA_ARM_TRIPLET STREQUAL "arm-linux-gnueabi")
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE armel)
 else()
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE armhf)

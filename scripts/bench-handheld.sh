@@ -18,7 +18,9 @@
 #
 # VELMORA_HANDHELD_MACHINE=virt runs the virt board instead, whose
 # framebuffer is 32 bits per pixel; its table goes to PERFORMANCE.md's
-# section for that board.
+# section for that board. VELMORA_HANDHELD_SYSTEM=trixie-arm64 runs the
+# Debian 13 arm64 guest (sdl12-compat on SDL 2's kmsdrm) with the arm64
+# build and package; its table has a section of its own.
 source "$(dirname "$0")/lib.sh"
 
 settle=3
@@ -34,17 +36,17 @@ need_packages test
 
 # The ARM build holds the program and the bare reference. The package is the
 # handheld stage's when it is newer than the ARM program, else one made here.
-bash scripts/build-arm.sh >/dev/null
-arm_build=$(arm_build_folder armhf)
+source scripts/handheld-guest.sh
+bash scripts/build-arm.sh "$handheld_architecture" >/dev/null
+arm_build=$(arm_build_folder "$handheld_architecture")
 run=$(mktemp -d /tmp/velmora-bench-handheld-XXXXXX)
 remove_on_exit "$run"
-deb=$(ls "$velmora_build"/packages/velmora_*_armhf.deb 2>/dev/null | head -n 1 || true)
+deb=$(ls "$velmora_build"/packages/$(handheld_deb_pattern) 2>/dev/null | head -n 1 || true)
 if [ -z "$deb" ] || [ "$arm_build/velmora" -nt "$deb" ]; then
   (cd "$arm_build" && cpack -G DEB -B "$run/package" >/dev/null)
-  deb=$(ls "$run"/package/velmora_*_armhf.deb)
+  deb=$(ls "$run"/package/$(handheld_deb_pattern))
 fi
 
-source scripts/handheld-guest.sh
 handheld_prepare
 
 # The workloads and their ROMs in bench/roms/; the shipped demo runs in Velmora only.
@@ -93,7 +95,13 @@ fi
 
 command_line="VELMORA_HANDHELD_MACHINE=$handheld_machine bash scripts/bench-handheld.sh"
 [ "$handheld_machine" = vexpress ] && command_line="bash scripts/bench-handheld.sh"
-python3 - "$run/session/serial.log" "$measure" "$handheld_machine" "$command_line" "$smoke" <<'PY'
+# The Debian 12 boards keep their sections' names; other systems' carry theirs.
+section=$handheld_machine
+if [ "$handheld_system" != bookworm-armhf ]; then
+  section=$handheld_system-$handheld_machine
+  command_line="VELMORA_HANDHELD_SYSTEM=$handheld_system bash scripts/bench-handheld.sh"
+fi
+python3 - "$run/session/serial.log" "$measure" "$section" "$command_line" "$smoke" <<'PY'
 import re, sys
 
 log, measure, machine, command, smoke = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5] == "1"

@@ -1,34 +1,33 @@
 #!/usr/bin/env bash
-# Cross-builds Velmora for the handheld (32-bit ARM, hard float) in build-arm/:
+# Cross-builds Velmora for the handheld in build-arm/ (32-bit ARM, hard float,
+# the default) or build-arm64/ (64-bit ARM):
 #   build-arm/velmora               the program
 #   build-arm/tests/velmora_tests   its unit tests (run them with scripts/test-arm.sh)
 #
-# SDL 1.2, every library it links and googletest are Debian's armhf packages,
-# fetched with apt-get download through a private apt state in build-arm/apt
+# SDL 1.2, every library it links and googletest are Debian's packages of that
+# architecture, fetched with apt-get download through a private apt state in build-arm/apt
 # from the machine's own package sources (its dpkg and apt lists stay as they
 # are) and unpacked with
 # dpkg -x into build-arm/sysroot. Packages already fetched or unpacked are
 # kept, so a second run only builds.
 #
-#   build-arm.sh [armhf|armel] [extra cmake arguments]
+#   build-arm.sh [armhf|arm64|armel] [extra cmake arguments]
 source "$(dirname "$0")/lib.sh"
 root=$PWD
 
 architecture=armhf
 case "${1:-}" in
-  armhf|armel) architecture=$1; shift ;;
+  armhf|arm64|armel) architecture=$1; shift ;;
 esac
-if [ "$architecture" = armhf ]; then
-  triplet=arm-linux-gnueabihf
-else
-  triplet=arm-linux-gnueabi
-fi
+triplet=$(arm_triplet "$architecture")
+qemu_user=qemu-arm-static
+[ "$architecture" = arm64 ] && qemu_user=qemu-aarch64-static
 build=$root/$(arm_build_folder "$architecture")
 apt_state=$build/apt
 debs=$build/debs
 sysroot=$build/sysroot
 
-require_commands test "$triplet-g++" qemu-arm-static apt-get dpkg cmake pkg-config
+require_commands test "$triplet-g++" "$qemu_user" apt-get dpkg cmake pkg-config
 
 # A private apt: its own lists, cache and status, reading the machine's own
 # package sources for $architecture only.
@@ -60,7 +59,7 @@ if [ ! -s "$package_list" ]; then
   {
     apt-get "${apt_options[@]}" -s --no-install-recommends install libsdl1.2debian libgtest-dev \
       | awk '$1 == "Inst" { print $2 }' \
-      | grep -Ev '^(libc6|libgcc-s1|libstdc\+\+6|gcc-12-base|googletest)$'
+      | grep -Ev '^(libc6|libgcc-s1|libstdc\+\+6|gcc-[0-9]+-base|googletest)$'
     echo libsdl1.2-dev
   } | sort -u > "$package_list.new"
   mv "$package_list.new" "$package_list"
@@ -88,7 +87,8 @@ for deb in "$debs"/*.deb; do
 done
 
 # One root for qemu's -L: the cross compiler's C and C++ runtime, linked into
-# the sysroot's /lib where the ARM loader looks for them.
+# the sysroot's /lib where the ARM loader looks for them (/lib/ld-linux-armhf.so.3,
+# /lib/ld-linux-aarch64.so.1).
 mkdir -p "$sysroot/lib"
 for library in /usr/"$triplet"/lib/ld-linux*.so.* /usr/"$triplet"/lib/*.so.[0-9]*; do
   ln -sfn "$library" "$sysroot/lib/$(basename "$library")"

@@ -1,117 +1,299 @@
 # shellcheck shell=bash
-# The emulated handheld, as shell functions: a Debian armhf root with SDL
-# 1.2, an armmp kernel with the few modules it needs, and the device tree of
-# the board, cached under build/handheld/; an initramfs made of that root
-# plus per-run layers; and a QEMU session driven over its serial port.
+# The emulated handheld, as shell functions: a Debian root with SDL 1.2, a
+# Debian kernel with the few modules it needs, and the board's device tree,
+# cached under build/handheld/; an initramfs made of that root plus per-run
+# layers; and a QEMU session driven over its serial port.
 #
 #   source scripts/lib.sh; source scripts/handheld-guest.sh
 #   handheld_prepare                  # the cached base (built when missing)
 #   handheld_stage STAGING            # the guest's init and board files into a folder
-#   handheld_cross_cc OUT SOURCE.c    # a static armhf program for the guest
+#   handheld_cross_cc OUT SOURCE.c    # a static program for the guest's architecture
 #   handheld_layer STAGING LAYER      # a cpio of the folder STAGING
 #   handheld_initrd OUT LAYER...      # the base's root followed by layers
 #   handheld_session OPTIONS...       # boots and talks to the guest (handheld-session.py)
+#   handheld_deb_pattern              # the package the guest installs: velmora_*_ARCH.deb
+#   handheld_cannot_run DEB           # why DEB's program cannot run there (nothing when it can)
 #
-# Whatever it mounts or registers is undone when the script ends (on_exit).
+# VELMORA_HANDHELD_SYSTEM picks the guest's system:
+#   bookworm-armhf  (default) Debian 12, 32-bit ARM: classic SDL 1.2 drawing
+#                   on the framebuffer console (fbcon)
+#   trixie-arm64    Debian 13, 64-bit ARM: sdl12-compat on SDL 2, which draws
+#                   through KMS/DRM (kmsdrm) with mesa's EGL and GLES, and
+#                   udevd running, as on current handheld images
+#   trixie-armhf    the same system for 32-bit ARM, which current images run
+#                   too (not part of scripts/test.sh: a second boot of the
+#                   same stack for the other ABI)
+# VELMORA_HANDHELD_MACHINE picks the emulated board:
+#   vexpress  (bookworm-armhf's default) -M vexpress-a9: the PL111 CLCD at
+#             320x240, 16 bpp, the handheld's own depth, through a panel
+#             added to the board's device tree
+#   virt      -M virt with virtio-gpu (32 bpp); the only board of Debian
+#             13, whose armhf kernel has no driver for the vexpress CLCD
+# VELMORA_HANDHELD_PANEL is virt's display mode, 320x240 by default: the
+# program's own, which classic SDL on fbcon needs (it does not scale), while
+# SDL 2 scales the picture to a bigger one.
+#
+# The root is made without running a single ARM program on the build
+# machine, so nothing is registered with binfmt_misc: mmdebstrap only
+# downloads and unpacks the packages (--variant=extract), and the steps a
+# package's scripts would take on a device are done here instead: dpkg's
+# database of what is installed (so that dpkg -i in the guest checks the
+# package's dependencies as on a device), the users and groups, the module
+# index (depmod -b).
 #
 # The guest's PID 1 is tests/handheld/init: it mounts the kernel's file
-# systems, loads the modules named in /handheld/modules, waits for
-# /dev/fb0, installs every package in /handheld/debs with dpkg -i, sources
-# /handheld/checks and powers off. A layer supplies those files
-# (handheld_stage the init, the modules and /handheld/machine, the board's
-# name; the caller the packages and the checks).
-#
-# VELMORA_HANDHELD_MACHINE picks the emulated board:
-#   vexpress  (default) -M vexpress-a9: the PL111 CLCD at 320x240, 16 bpp,
-#             the handheld's own depth, through a panel added to the
-#             board's device tree
-#   virt      -M virt with virtio-gpu at 320x240, 32 bpp
+# systems, loads the modules named in /handheld/modules, starts udevd where
+# the system has it, waits for the display device named in
+# /handheld/display, installs every package in /handheld/debs with dpkg -i,
+# sources /handheld/checks and powers off. A layer supplies those files
+# (handheld_stage the init and the board's files; the caller the packages and
+# the checks).
 #
 # The base is keyed by its inputs: the code here that builds it, the panel,
-# the machine's apt sources and their armhf package lists (refreshed each
+# the machine's apt sources and the system's package lists (refreshed each
 # run, which is cheap when nothing changed). Nothing built from the commit
-# is cached.
+# is cached. The packages come from the machine's own archive, with the
+# system's suite in place of the machine's own (trixie on a Debian 12
+# machine, bookworm on a Debian 13 one).
 
 declare -F on_exit >/dev/null || { echo "handheld-guest.sh: source scripts/lib.sh first" >&2; return 1; }
-# The host's tools for building the guest, booting it and talking to it.
-require_commands test qemu-system-arm mmdebstrap cpio depmod modprobe dtc flock arm-linux-gnueabihf-gcc python3
 handheld_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-handheld_cache=$handheld_root/$velmora_build/handheld
-handheld_machine=${VELMORA_HANDHELD_MACHINE:-vexpress}
-handheld_packages=libsdl1.2debian,kmod,busybox
-# Modules each board needs; their dependencies come along (modprobe --show-depends).
+handheld_system=${VELMORA_HANDHELD_SYSTEM:-bookworm-armhf}
+handheld_suite=${handheld_system%-*}
+handheld_architecture=${handheld_system#*-}
+
+# Each system: its packages (their dependencies come along), kernel package,
+# modules (with theirs, modprobe --show-depends) and boards. dpkg and
+# libc-bin's ldconfig are there for dpkg -i; busybox gives the shell and the
+# tools, kmod modprobe.
+case "$handheld_system" in
+  bookworm-armhf)
+    handheld_packages=busybox,kmod,dpkg,libc-bin,libsdl1.2debian
+    handheld_kernel_package=linux-image-armmp
+    handheld_machine=${VELMORA_HANDHELD_MACHINE:-vexpress}
+    handheld_boards="vexpress virt" ;;
+  trixie-arm64|trixie-armhf)
+    # SDL 2 reads the keyboard and the joystick from evdev devices, which
+    # udevd marks (ID_INPUT_JOYSTICK, ID_INPUT_KEY); kmsdrm draws with GBM,
+    # EGL and GLES, which mesa's software renderer gives where no GPU is.
+    handheld_packages=base-files,busybox,kmod,dpkg,libc-bin,udev,libudev1,libstdc++6
+    handheld_packages+=,libsdl1.2debian,libsdl2-2.0-0,libdrm2,libgbm1,libegl1,libegl-mesa0,libgles2,libgl1-mesa-dri
+    handheld_kernel_package=linux-image-arm64
+    [ "$handheld_architecture" = armhf ] && handheld_kernel_package=linux-image-armmp
+    handheld_machine=${VELMORA_HANDHELD_MACHINE:-virt}
+    handheld_boards="virt" ;;
+  *) echo "handheld: VELMORA_HANDHELD_SYSTEM is '$handheld_system', not bookworm-armhf, trixie-arm64 or trixie-armhf" >&2; return 1 ;;
+esac
+case " $handheld_boards " in
+  *" $handheld_machine "*) ;;
+  *) echo "handheld: VELMORA_HANDHELD_MACHINE is '$handheld_machine'; $handheld_system runs on: $handheld_boards" >&2; return 1 ;;
+esac
 handheld_modules_vexpress=(uinput joydev)
 handheld_modules_virt=(uinput joydev virtio_mmio virtio_gpu)
-handheld_binfmt_undo=()  # how to undo what handheld_binfmt_on did, last first
+# SDL 2 on KMS/DRM, which reads the input from evdev; classic SDL on the framebuffer console.
+handheld_kmsdrm=no
+[ "$handheld_suite" = trixie ] && handheld_kmsdrm=yes
+[ "$handheld_kmsdrm" = yes ] && handheld_modules_virt+=(evdev)
+handheld_triplet=$(arm_triplet "$handheld_architecture")
+handheld_qemu=qemu-system-arm
+[ "$handheld_architecture" = arm64 ] && handheld_qemu=qemu-system-aarch64
+handheld_cache=$handheld_root/$velmora_build/handheld/$handheld_system
+handheld_panel=${VELMORA_HANDHELD_PANEL:-320x240}
+[[ "$handheld_panel" =~ ^[0-9]+x[0-9]+$ ]] || { echo "handheld: VELMORA_HANDHELD_PANEL is '$handheld_panel', not WIDTHxHEIGHT" >&2; return 1; }
+# The host's tools for building the guest, booting it and talking to it.
+require_commands test "$handheld_qemu" mmdebstrap cpio depmod modprobe dtc flock "$handheld_triplet-gcc" \
+  "$handheld_triplet-objdump" python3
 
-case "$handheld_machine" in
-  vexpress|virt) ;;
-  *) echo "handheld: VELMORA_HANDHELD_MACHINE is '$handheld_machine', not vexpress or virt" >&2; return 1 ;;
-esac
-
-# The machine's own package sources, as mmdebstrap and apt take them.
+# The machine's own Debian sources with the system's suite: every source
+# whose suites are the machine's release (bookworm, bookworm-updates,
+# bookworm-security) names the same releases of the system's suite instead;
+# other sources are left out. Written as one .sources file to stdout.
 handheld_sources() {
-  local file
-  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
-    [ -f "$file" ] && grep -qE '^[[:space:]]*(deb |Types:)' "$file" && echo "$file"
-  done
-  return 0
+  local own
+  own=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+  python3 - "$own" "$handheld_suite" /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources <<'PY'
+import os, re, sys
+own, suite, files = sys.argv[1], sys.argv[2], sys.argv[3:]
+stanzas = []
+def renamed(suites):
+    if not own:
+        return []
+    return [suite + s[len(own):] for s in suites if s == own or s.startswith(own + "-")]
+for path in files:
+    if not os.path.isfile(path):
+        continue
+    text = open(path).read()
+    if path.endswith(".sources"):
+        for block in re.split(r"\n\s*\n", text):
+            fields, key = {}, None
+            for line in block.splitlines():
+                if line.startswith("#") or not line.strip():
+                    continue
+                if line[0].isspace() and key:
+                    fields[key] += "\n" + line
+                    continue
+                key, _, value = line.partition(":")
+                fields[key.strip()] = value.strip()
+            if "deb" not in fields.get("Types", "").split() or fields.get("Enabled", "yes") == "no":
+                continue
+            suites = renamed(fields.get("Suites", "").split())
+            if suites:
+                stanzas.append((fields["URIs"], suites, fields.get("Components", "main"), fields.get("Signed-By")))
+    else:
+        for line in text.splitlines():
+            m = re.match(r"\s*deb\s+(\[([^]]*)\]\s+)?(\S+)\s+(\S+)\s+(.*)", line)
+            if not m:
+                continue
+            signed = re.search(r"signed-by=(\S+)", m.group(2) or "")
+            suites = renamed([m.group(4)])
+            if suites:
+                stanzas.append((m.group(3), suites, m.group(5).split("#")[0].strip(), signed and signed.group(1)))
+for uris, suites, components, signed in stanzas:
+    print("Types: deb\nURIs: %s\nSuites: %s\nComponents: %s" % (uris, " ".join(suites), components))
+    if signed:
+        print("Signed-By: %s" % signed)
+    print()
+PY
 }
 
-# A private apt state with the armhf package lists of those sources.
+# A private apt state with the system's package lists: handheld_apt_options
+# prints its options, one a line, for apt-get's argument list.
 handheld_apt_options() {
   local state=$handheld_cache/apt
-  printf '%s\n' -o "APT::Architecture=armhf" -o "APT::Architectures::=armhf" \
+  printf '%s\n' -o "APT::Architecture=$handheld_architecture" -o "APT::Architectures::=$handheld_architecture" \
     -o "Dir::State=$state" -o "Dir::State::Lists=$state/lists" -o "Dir::State::status=$state/status" \
-    -o "Dir::Cache=$state/cache" -o "Dir::Etc::SourceList=/etc/apt/sources.list" \
-    -o "Dir::Etc::SourceParts=/etc/apt/sources.list.d" -o "Dir::Etc::Preferences=$state/preferences" \
+    -o "Dir::Cache=$state/cache" -o "Dir::Etc::SourceList=/dev/null" \
+    -o "Dir::Etc::SourceParts=$state/sources.list.d" -o "Dir::Etc::Preferences=$state/preferences" \
     -o "Dir::Etc::PreferencesParts=$state/preferences.d" -o "APT::Sandbox::User=root" -qq
 }
 
 # Prints the cache key: a hash of the functions and lists that build the
-# base, the panel, the apt sources and their package lists.
+# base, the panel, the sources and their package lists.
 handheld_base_key() {
   local state=$handheld_cache/apt options
-  mkdir -p "$state"/lists/partial "$state"/cache/archives/partial "$state"/preferences.d
+  mkdir -p "$state"/lists/partial "$state"/cache/archives/partial "$state"/preferences.d "$state"/sources.list.d
   touch "$state/status"
+  handheld_sources > "$state/sources.list.d/handheld.sources"
+  [ -s "$state/sources.list.d/handheld.sources" ] \
+    || { echo "handheld: no Debian source of this machine's release to take $handheld_suite from" >&2; return 1; }
   mapfile -t options < <(handheld_apt_options)
   if ! timeout 300 apt-get "${options[@]}" update >/dev/null 2>&1; then
-    ls "$state"/lists/*Release >/dev/null 2>&1 || { echo "handheld: cannot fetch the armhf package lists" >&2; return 1; }
+    ls "$state"/lists/*Release >/dev/null 2>&1 || { echo "handheld: cannot fetch the $handheld_suite $handheld_architecture package lists" >&2; return 1; }
     echo "handheld: package lists not refreshed (offline?): using the last ones" >&2
   fi
   {
     # What builds the base, not the rest of this file.
-    declare -f handheld_prepare handheld_patch_dtb handheld_sources
-    echo "$handheld_packages ${handheld_modules_vexpress[*]} ${handheld_modules_virt[*]}"
+    declare -f handheld_prepare handheld_build_root handheld_register_packages handheld_settle_root \
+      handheld_add_kernel handheld_patch_dtb handheld_sources handheld_root_libc_version
+    echo "$handheld_system $handheld_packages $handheld_kernel_package ${handheld_modules_vexpress[*]} ${handheld_modules_virt[*]}"
     cat "$handheld_root/tests/handheld/panel.dtsi"
-    handheld_sources | xargs cat
-    cat "$state"/lists/*Release
+    cat "$state/sources.list.d/handheld.sources" "$state"/lists/*Release
   } | sha256sum | cut -c1-16
 }
 
-# Makes binfmt_misc run armhf programs through qemu-arm-static while
-# mmdebstrap runs its packages' scripts: mounts binfmt_misc and registers
-# qemu-arm only where missing, and records how to undo exactly that.
-handheld_binfmt_on() {
-  local fs=/proc/sys/fs/binfmt_misc
-  if [ ! -e "$fs/status" ]; then
-    mount -t binfmt_misc binfmt_misc "$fs" || { echo "handheld: cannot mount binfmt_misc" >&2; return 1; }
-    handheld_binfmt_undo+=("umount $fs")
-  fi
-  if [ ! -e "$fs/qemu-arm" ] && ! arch-test armhf >/dev/null 2>&1; then
-    cat /usr/lib/binfmt.d/qemu-arm.conf > "$fs/register" || { echo "handheld: cannot register qemu-arm" >&2; return 1; }
-    handheld_binfmt_undo+=("echo -1 > $fs/qemu-arm")
+# The root's packages, downloaded and unpacked by mmdebstrap without running
+# anything of theirs; the downloaded packages are kept in the root's apt
+# cache for handheld_register_packages.
+handheld_build_root() {  # root log
+  timeout 600 mmdebstrap --quiet --arch="$handheld_architecture" --variant=extract --include="$handheld_packages" \
+    --skip=cleanup/apt/cache \
+    --dpkgopt='path-exclude=/usr/share/man/*' --dpkgopt='path-exclude=/usr/share/doc/*' \
+    --dpkgopt='path-exclude=/usr/share/locale/*' --dpkgopt='path-exclude=/usr/share/info/*' \
+    --dpkgopt='path-exclude=/usr/lib/*/gconv/*' \
+    "$handheld_suite" "$1" "$handheld_cache/apt/sources.list.d/handheld.sources" >"$2" 2>&1
+}
+
+# dpkg's database of the unpacked packages, as dpkg itself would leave it
+# after installing them: each one's control fields with its status in
+# /var/lib/dpkg/status and its files in /var/lib/dpkg/info/NAME.list. Then
+# the downloaded packages and the package lists leave the root.
+handheld_register_packages() {  # root
+  local root=$1 info=$1/var/lib/dpkg/info
+  mkdir -p "$info"
+  : > "$root/var/lib/dpkg/status"
+  : > "$root/var/lib/dpkg/available"
+  local deb name
+  for deb in "$root"/var/cache/apt/archives/*.deb; do
+    name=$(dpkg-deb -f "$deb" Package)
+    [ "$(dpkg-deb -f "$deb" Multi-Arch)" = same ] && name=$name:$(dpkg-deb -f "$deb" Architecture)
+    { dpkg-deb -f "$deb" Package | sed 's/^/Package: /'
+      echo "Status: install ok installed"
+      dpkg-deb -f "$deb" | grep -v '^Package:'
+      echo; } >> "$root/var/lib/dpkg/status"
+    echo "$deb $info/$name.list"
+  done | xargs -P "$velmora_jobs" -n 2 sh -c \
+    'dpkg-deb --fsys-tarfile "$0" | tar -t | sed -e "s|^\./|/|" -e "s|/$||" -e "s|^$|/.|" > "$1"'
+  rm -f "$root"/var/cache/apt/archives/*.deb
+  rm -rf "$root"/var/lib/apt/lists/*
+}
+
+# The version of the C library in the root, as dpkg has it (2.36-9+deb12u10).
+handheld_root_libc_version() {  # root
+  awk '/^Package: / { name = $2 } /^Version: / && name == "libc6" { print $2; exit }' "$1/var/lib/dpkg/status"
+}
+
+# Prints why the program of package DEB cannot run on the guest's C library,
+# or nothing when it can: a build on a newer release than the guest's (a
+# Debian 13 machine's for the Debian 12 guest) may use symbols of a newer
+# C library (GLIBC_2.38 and up), which the package's dependencies do not
+# name, so dpkg -i would not catch it.
+handheld_cannot_run() {  # deb
+  local program needed have
+  program=$(mktemp)
+  dpkg-deb --fsys-tarfile "$1" | tar -xO ./usr/bin/velmora > "$program"
+  needed=$("$handheld_triplet-objdump" -T "$program" | grep -o 'GLIBC_[0-9.]*' | cut -d_ -f2 | sort -V | tail -n 1)
+  rm -f "$program"
+  have=$(cat "$handheld_base/libc-version")
+  if [ -n "$needed" ] && dpkg --compare-versions "$needed" gt "${have%%-*}"; then
+    echo "its program needs the C library's GLIBC_$needed symbols; $handheld_system has libc6 $have"
   fi
 }
 
-handheld_binfmt_off() {
-  local i
-  for ((i = ${#handheld_binfmt_undo[@]} - 1; i >= 0; i--)); do
-    eval "${handheld_binfmt_undo[i]}" || true
-  done
-  handheld_binfmt_undo=()
+# What the packages' scripts and the installer would have set up: the
+# merged /usr where the system has it, /bin/sh, the users and groups (root,
+# and the groups udev's rules give devices to).
+handheld_settle_root() {  # root
+  local root=$1
+  [ -e "$root/bin/sh" ] || ln -s busybox "$root/bin/sh"
+  mkdir -p "$root/etc" "$root/root" "$root/run" "$root/proc" "$root/sys" "$root/tmp"
+  echo 'root:x:0:0:root:/root:/bin/sh' > "$root/etc/passwd"
+  printf '%s\n' root:x:0: tty:x:5: disk:x:6: lp:x:7: kmem:x:15: dialout:x:20: cdrom:x:24: \
+    floppy:x:25: tape:x:26: audio:x:29: video:x:44: plugdev:x:46: input:x:101: render:x:102: \
+    kvm:x:103: sgx:x:104: > "$root/etc/group"
 }
-on_exit handheld_binfmt_off  # a failure or a signal while mmdebstrap runs
+
+# The kernel of the same package lists, its modules for the boards (with
+# their dependencies) and their index into the root; the kernel itself (and
+# the vexpress device tree with the panel) into BASE.
+handheld_add_kernel() {  # root work base
+  local root=$1 work=$2 base=$3 options kernel_version module relative
+  mapfile -t options < <(handheld_apt_options)
+  mkdir -p "$work/kernel-debs"
+  (cd "$work/kernel-debs" && apt-get "${options[@]}" download "$handheld_kernel_package" 2>/dev/null &&
+    apt-get "${options[@]}" download "$(dpkg-deb -f "$handheld_kernel_package"_*.deb Depends | cut -d" " -f1)" 2>/dev/null) \
+    || { echo "handheld: cannot download $handheld_kernel_package" >&2; return 1; }
+  dpkg-deb -x "$(ls "$work"/kernel-debs/linux-image-[0-9]*.deb)" "$work/kernel"
+  kernel_version=$(ls "$work/kernel/lib/modules" 2>/dev/null || ls "$work/kernel/usr/lib/modules")
+  local kernel_modules=$work/kernel/lib/modules
+  [ -d "$kernel_modules" ] || kernel_modules=$work/kernel/usr/lib/modules
+  mkdir -p "$work/kernel/lib/modules"
+  [ -d "$work/kernel/lib/modules/$kernel_version" ] || ln -s "$kernel_modules/$kernel_version" "$work/kernel/lib/modules/$kernel_version"
+  depmod -b "$work/kernel" "$kernel_version"
+  local modules_dir=lib/modules/$kernel_version
+  mkdir -p "$root/$modules_dir"
+  cp "$work/kernel/$modules_dir"/modules.{order,builtin,builtin.modinfo} "$root/$modules_dir/"
+  for module in "${handheld_modules_vexpress[@]}" "${handheld_modules_virt[@]}"; do
+    modprobe -d "$work/kernel" -S "$kernel_version" --show-depends "$module" | awk '$1 == "insmod" { print $2 }'
+  done | sort -u | while read -r file; do
+    relative=$modules_dir/${file#"$work/kernel/$modules_dir/"}
+    mkdir -p "$root/$(dirname "$relative")"
+    cp "$file" "$root/$relative"
+  done
+  depmod -b "$root" "$kernel_version"
+  cp "$work/kernel/boot/vmlinuz-$kernel_version" "$base/vmlinuz"
+  [ "$handheld_system" != bookworm-armhf ] || handheld_patch_dtb "$work/kernel" "$base/vexpress.dtb"
+  echo "$kernel_version" > "$base/kernel-version"
+}
 
 # The board's device tree with a 320x240 panel on the CLCD that QEMU shows:
 # the stock tree routes it to a DVI bridge, where the framebuffer driver
@@ -122,69 +304,40 @@ handheld_patch_dtb() {  # kernel-tree out.dtb
   { dtc -q -I dtb -O dts "$dtb"; cat "$handheld_root/tests/handheld/panel.dtsi"; } | dtc -q -I dts -O dtb -o "$2"
 }
 
-# Builds the base into build/handheld/base-KEY/ unless it is there:
+# Builds the base into build/handheld/SYSTEM/base-KEY/ unless it is there:
 #   root.cpio     the root file system (newc) with the kernel's modules
 #   vmlinuz       the kernel
-#   vexpress.dtb  the vexpress-a9 device tree with the panel
+#   vexpress.dtb  the vexpress-a9 device tree with the panel (armhf)
 # Sets handheld_base to that folder.
 handheld_prepare() {
-  local key work start kernel_version module lock
+  local key work start lock
   mkdir -p "$handheld_cache"
   # Runs using the base share a lock until they end; building it (which
   # removes older bases) takes it alone.
   exec {lock}>"$handheld_cache/lock"
-  flock -s -w 900 "$lock" || { echo "handheld: build/handheld/lock stayed taken" >&2; return 1; }
+  flock -s -w 900 "$lock" || { echo "handheld: $handheld_cache/lock stayed taken" >&2; return 1; }
   key=$(handheld_base_key) || return 1
   handheld_base=$handheld_cache/base-$key
   [ -e "$handheld_base/complete" ] && return 0
   flock -u "$lock"  # two runs each waiting to turn a shared lock exclusive would wait for ever
-  flock -x -w 900 "$lock" || { echo "handheld: build/handheld/lock stayed taken" >&2; return 1; }
+  flock -x -w 900 "$lock" || { echo "handheld: $handheld_cache/lock stayed taken" >&2; return 1; }
   [ -e "$handheld_base/complete" ] && { flock -s "$lock"; return 0; }
 
   start=$(date +%s)
-  echo "handheld: building the armhf root and kernel (cached in ${handheld_base#"$handheld_root"/})"
+  echo "handheld: building the $handheld_system root and kernel (cached in ${handheld_base#"$handheld_root"/})"
   rm -rf "$handheld_cache"/base-* "$handheld_cache"/work
   work=$handheld_cache/work
-  mkdir -p "$work/kernel-debs"
-  local sources
-  mapfile -t sources < <(handheld_sources)
-  handheld_binfmt_on || { handheld_binfmt_off; return 1; }
-  # The kernel comes from the same package lists as the root: apt runs with
-  # mmdebstrap's configuration in the customize hook.
-  if ! timeout 600 mmdebstrap --quiet --arch=armhf --variant=essential --include="$handheld_packages" \
-      --dpkgopt='path-exclude=/usr/share/man/*' --dpkgopt='path-exclude=/usr/share/doc/*' \
-      --dpkgopt='path-exclude=/usr/share/locale/*' --dpkgopt='path-exclude=/usr/share/info/*' \
-      --customize-hook='cd "$1/../kernel-debs" && export APT_CONFIG="$MMDEBSTRAP_APT_CONFIG" &&
-        apt-get -qq download linux-image-armmp 2>/dev/null &&
-        apt-get -qq download $(dpkg-deb -f linux-image-armmp_*.deb Depends | cut -d" " -f1) 2>/dev/null' \
-      bookworm "$work/root" "${sources[@]}" >"$work/mmdebstrap.log" 2>&1; then
-    handheld_binfmt_off
+  mkdir -p "$work/base"
+  if ! handheld_build_root "$work/root" "$work/mmdebstrap.log"; then
     tail -n 20 "$work/mmdebstrap.log" >&2
     echo "handheld: mmdebstrap failed (log: $work/mmdebstrap.log)" >&2
     return 1
   fi
-  handheld_binfmt_off
-
-  dpkg-deb -x "$(ls "$work"/kernel-debs/linux-image-[0-9]*.deb)" "$work/kernel"
-  kernel_version=$(ls "$work/kernel/lib/modules")
-  depmod -b "$work/kernel" "$kernel_version"
-  local modules_dir=lib/modules/$kernel_version
-  mkdir -p "$work/root/$modules_dir"
-  cp "$work/kernel/$modules_dir"/modules.{order,builtin,builtin.modinfo} "$work/root/$modules_dir/"
-  for module in "${handheld_modules_vexpress[@]}" "${handheld_modules_virt[@]}"; do
-    modprobe -d "$work/kernel" -S "$kernel_version" --show-depends "$module" | awk '$1 == "insmod" { print $2 }'
-  done | sort -u | while read -r file; do
-    relative=${file#"$work/kernel/"}
-    mkdir -p "$work/root/$(dirname "$relative")"
-    cp "$file" "$work/root/$relative"
-  done
-  depmod -b "$work/root" "$kernel_version"
-
-  mkdir -p "$work/base"
-  cp "$work/kernel/boot/vmlinuz-$kernel_version" "$work/base/vmlinuz"
-  handheld_patch_dtb "$work/kernel" "$work/base/vexpress.dtb"
-  echo "$kernel_version" > "$work/base/kernel-version"
-  (cd "$work/root" && find . -mindepth 1 | LC_ALL=C sort | cpio --quiet -o -H newc) > "$work/base/root.cpio"
+  handheld_register_packages "$work/root"
+  handheld_settle_root "$work/root"
+  handheld_add_kernel "$work/root" "$work" "$work/base" || return 1
+  handheld_root_libc_version "$work/root" > "$work/base/libc-version"
+  (cd "$work/root" && find . -mindepth 1 | LC_ALL=C sort | cpio --quiet -o -H newc -R 0:0) > "$work/base/root.cpio"
   touch "$work/base/complete"
   mv "$work/base" "$handheld_base"
   rm -rf "$work"
@@ -192,42 +345,53 @@ handheld_prepare() {
   echo "handheld: root and kernel built in $(($(date +%s) - start)) s"
 }
 
+# The package of the commit for the guest's architecture, as a glob.
+handheld_deb_pattern() {
+  echo "velmora_*_$handheld_architecture.deb"
+}
+
 # Packs the folder STAGING as a newc cpio layer, everything owned by root.
 handheld_layer() {  # staging layer
   (cd "$1" && find . -mindepth 1 | LC_ALL=C sort | cpio --quiet -o -H newc -R 0:0) > "$2"
 }
 
-# The guest's init, the modules it loads on this board and the board's name
-# into the folder STAGING, which becomes a layer.
+# The guest's init, the modules it loads on this board, the display device
+# it waits for, and the board's and system's names into the folder STAGING,
+# which becomes a layer.
 handheld_stage() {  # staging
   local name="handheld_modules_${handheld_machine}[@]"
   mkdir -p "$1/handheld/debs"
   install -m 755 "$handheld_root/tests/handheld/init" "$1/init"
   printf '%s\n' "${!name}" > "$1/handheld/modules"
   echo "$handheld_machine" > "$1/handheld/machine"
+  echo "$handheld_system" > "$1/handheld/system"
+  echo "$handheld_panel" > "$1/handheld/panel"
+  if [ "$handheld_kmsdrm" = yes ]; then echo /dev/dri/card0; else echo /dev/fb0; fi > "$1/handheld/display"
 }
 
 # A static program for the guest, cross-built from one C file.
 handheld_cross_cc() {  # out source
   mkdir -p "$(dirname "$1")"
-  arm-linux-gnueabihf-gcc -O2 -Wall -Wextra -static -o "$1" "$2"
+  "$handheld_triplet-gcc" -O2 -Wall -Wextra -static -o "$1" "$2"
 }
 
 # The QEMU command for the board, one word a line, for an initramfs INITRD.
 # One CPU, no network (virt's default card wants a ROM file that is not
 # installed), no sound. On virt, virtio_gpu binds only to a modern
-# virtio-mmio transport (with a legacy one it stays silent), and its mode is
-# exactly the program's 320x240: a bigger one puts the picture in a corner.
+# virtio-mmio transport (with a legacy one it stays silent), and the panel's
+# size is the output's preferred mode.
 handheld_qemu_command() {  # initrd [extra qemu options...]
   local initrd=$1; shift
   local common=(-m 1024 -smp 1 -kernel "$handheld_base/vmlinuz" -initrd "$initrd"
     -append "console=ttyAMA0 rdinit=/init panic=-1 loglevel=4"
     -display none -monitor none -nic none -audiodev none,id=silence -no-reboot)
-  case "$handheld_machine" in
-    vexpress) printf '%s\n' qemu-system-arm -M vexpress-a9 -dtb "$handheld_base/vexpress.dtb" "${common[@]}" \
+  local gpu=(-device "virtio-gpu-device,xres=${handheld_panel%x*},yres=${handheld_panel#*x}" -global virtio-mmio.force-legacy=false)
+  case "$handheld_system/$handheld_machine" in
+    bookworm-armhf/vexpress) printf '%s\n' qemu-system-arm -M vexpress-a9 -dtb "$handheld_base/vexpress.dtb" "${common[@]}" \
                 -global pl041.audiodev=silence "$@" ;;  # the board's sound chip, unheard
-    virt) printf '%s\n' qemu-system-arm -M virt,highmem=off -cpu cortex-a15 "${common[@]}" \
-            -device virtio-gpu-device,xres=320,yres=240 -global virtio-mmio.force-legacy=false "$@" ;;
+    bookworm-armhf/virt) printf '%s\n' qemu-system-arm -M virt,highmem=off -cpu cortex-a15 "${common[@]}" "${gpu[@]}" "$@" ;;
+    trixie-armhf/virt) printf '%s\n' qemu-system-arm -M virt,highmem=off -cpu cortex-a15 "${common[@]}" "${gpu[@]}" "$@" ;;
+    trixie-arm64/virt) printf '%s\n' qemu-system-aarch64 -M virt -cpu cortex-a53 "${common[@]}" "${gpu[@]}" "$@" ;;
   esac
 }
 

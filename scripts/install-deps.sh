@@ -15,9 +15,9 @@ run_packages=(g++ make cmake pkg-config libsdl1.2-dev)
 screenshot_packages=(xvfb xdotool imagemagick)
 profile_packages=(valgrind linux-perf)
 test_packages=(libgtest-dev libbenchmark-dev xvfb python3 libx11-dev libxtst-dev
-               crossbuild-essential-armhf qemu-user-static debian-archive-keyring file
+               crossbuild-essential-armhf crossbuild-essential-arm64 qemu-user-static debian-archive-keyring file
                clang lintian dpkg-dev groff-base
-               qemu-system-arm mmdebstrap cpio kmod device-tree-compiler arch-test)
+               qemu-system-arm mmdebstrap cpio kmod device-tree-compiler)
 
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)

@@ -8,11 +8,26 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # The native build folder: scripts/build.sh configures and builds it.
 velmora_build=build
 
-# arm_build_folder [armhf|armel]: the cross build's folder, which
-# scripts/build-arm.sh configures and builds: build-arm for the handheld
-# (armhf, the default), build-armel for soft-float ones.
+# arm_build_folder [armhf|arm64|armel]: the cross build's folder, which
+# scripts/build-arm.sh configures and builds: build-arm for 32-bit handhelds
+# (armhf, the default), build-arm64 for 64-bit ones, build-armel for
+# soft-float ones.
 arm_build_folder() {
-  if [ "${1:-armhf}" = armel ]; then echo build-armel; else echo build-arm; fi
+  case "${1:-armhf}" in
+    arm64) echo build-arm64 ;;
+    armel) echo build-armel ;;
+    *) echo build-arm ;;
+  esac
+}
+
+# arm_triplet [armhf|arm64|armel]: the GNU triplet of that Debian
+# architecture, as its cross compiler (crossbuild-essential-ARCH) is named.
+arm_triplet() {
+  case "${1:-armhf}" in
+    arm64) echo aarch64-linux-gnu ;;
+    armel) echo arm-linux-gnueabi ;;
+    *) echo arm-linux-gnueabihf ;;
+  esac
 }
 
 # Parallel jobs for builds and test runs: one per core, at most 8, unless

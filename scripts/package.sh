@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Builds the Debian packages of Velmora for the desktop (the build machine's
-# architecture, from build/) and for the handheld (armhf, from build-arm/),
-# then checks them:
-#   - lintian finds no error and no warning in either package, and no info
+# architecture, from build/) and for the handheld (armhf from build-arm/,
+# arm64 from build-arm64/), then checks them:
+#   - lintian finds no error and no warning in any package, and no info
 #     tag of hardening or stripping but hardening-no-fortify-functions;
 #   - a second, clean build of each package in build-repro/ gives the same
 #     bytes (the packages are reproducible: cmake/Packaging.cmake);
 #   - both hold the manual page, the copyright file and the changelog;
-#   - the armhf package holds an ARM program at /usr/bin/velmora;
+#   - the armhf and arm64 packages hold an ARM program of their kind at /usr/bin/velmora;
 #   - the native package installs with apt (which brings SDL 1.2), its program
 #     answers --help, --version and a missing ROM ("bad file" and the reason),
 #     and it is removed again. That round trip needs root and is skipped where
@@ -21,16 +21,21 @@ out=$root/$velmora_build/packages
 need_packages test
 bash scripts/build.sh
 bash scripts/build-arm.sh >/dev/null
+bash scripts/build-arm.sh arm64 >/dev/null
 mkdir -p "$out"
 (cd "$velmora_build" && cpack -G DEB -B "$out/native" >/dev/null)
 arm_build=$(arm_build_folder armhf)
 (cd "$arm_build" && cpack -G DEB -B "$out/armhf" >/dev/null)
+arm64_build=$(arm_build_folder arm64)
+(cd "$arm64_build" && cpack -G DEB -B "$out/arm64" >/dev/null)
 native_deb=$(ls "$out"/native/velmora_*.deb)
 arm_deb=$(ls "$out"/armhf/velmora_*_armhf.deb)
-cp "$native_deb" "$arm_deb" "$out/"
+arm64_deb=$(ls "$out"/arm64/velmora_*_arm64.deb)
+cp "$native_deb" "$arm_deb" "$arm64_deb" "$out/"
 native_deb=$out/$(basename "$native_deb")
 arm_deb=$out/$(basename "$arm_deb")
-rm -rf "$out/native" "$out/armhf"
+arm64_deb=$out/$(basename "$arm64_deb")
+rm -rf "$out/native" "$out/armhf" "$out/arm64"
 
 fail() { echo "package.sh: $*" >&2; exit 1; }
 
@@ -40,7 +45,7 @@ fail() { echo "package.sh: $*" >&2; exit 1; }
 # but the one call lintian would see checked, poll() on a single pollfd,
 # is proven in bounds by the compiler, which then calls plain poll; lintian
 # counts checked calls and finds none.
-for deb in "$native_deb" "$arm_deb"; do
+for deb in "$native_deb" "$arm_deb" "$arm64_deb"; do
   report=$(lintian --fail-on error,warning --display-info "$deb" 2>/dev/null) \
     || { echo "$report" >&2; fail "lintian rejects $(basename "$deb")"; }
   unhardened=$(grep -E '^I: [^ ]+ (hardening-|binary-has-unneeded-section)' <<<"$report" \
@@ -67,17 +72,27 @@ rm -rf build-repro
 rebuild_and_compare "$native_deb" build-repro/native
 rebuild_and_compare "$arm_deb" build-repro/armhf -DCMAKE_TOOLCHAIN_FILE="$root/cmake/arm-linux-gnueabihf.cmake" \
   -DVELMORA_ARM_SYSROOT="$root/$arm_build/sysroot"
+rebuild_and_compare "$arm64_deb" build-repro/arm64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/arm-linux-gnueabihf.cmake" \
+  -DVELMORA_ARM_TRIPLET="$(arm_triplet arm64)" -DVELMORA_ARM_SYSROOT="$root/$arm64_build/sysroot"
 
-# The handheld's package: an ARM program in the right place.
-# The listing is taken whole first: grep -q on a pipe stops at the match,
-# and dpkg-deb's tar then dies of SIGPIPE, a failure under pipefail.
-grep -q ' \./usr/bin/velmora$' <<<"$(dpkg-deb -c "$arm_deb")" || fail "$arm_deb has no /usr/bin/velmora"
-[ "$(dpkg-deb -f "$arm_deb" Architecture)" = armhf ] || fail "$arm_deb is not armhf"
+# The handheld's packages: an ARM program of their kind in the right place.
 scratch=$(mktemp -d)
 remove_on_exit "$scratch"
-dpkg-deb -x "$arm_deb" "$scratch"
-file -b "$scratch/usr/bin/velmora" | grep -q 'ELF 32-bit LSB .*ARM' \
-  || fail "$arm_deb: /usr/bin/velmora is $(file -b "$scratch/usr/bin/velmora")"
+check_arm_package() {  # package architecture file(1)'s words for its program
+  local deb=$1 architecture=$2 kind=$3
+  # The listing whole first: grep -q stops reading at its match, and the
+  # writer's broken pipe would fail the check under pipefail.
+  local contents
+  contents=$(dpkg-deb -c "$deb")
+  grep -q ' \./usr/bin/velmora$' <<<"$contents" || fail "$deb has no /usr/bin/velmora"
+  [ "$(dpkg-deb -f "$deb" Architecture)" = "$architecture" ] || fail "$deb is not $architecture"
+  rm -rf "$scratch/$architecture"
+  dpkg-deb -x "$deb" "$scratch/$architecture"
+  file -b "$scratch/$architecture/usr/bin/velmora" | grep -q "$kind" \
+    || fail "$deb: /usr/bin/velmora is $(file -b "$scratch/$architecture/usr/bin/velmora")"
+}
+check_arm_package "$arm_deb" armhf 'ELF 32-bit LSB .*ARM'
+check_arm_package "$arm64_deb" arm64 'ELF 64-bit LSB .*ARM aarch64'
 
 # The desktop's package: install, start, remove.
 if [ "$(id -u)" -ne 0 ]; then
@@ -106,5 +121,5 @@ else
   ! dpkg-query -W -f='${Status}' velmora 2>/dev/null | grep -q 'install ok installed' || fail "velmora was not removed"
   echo "package.sh: $(basename "$native_deb") installs, answers --help and --version, starts and is removed"
 fi
-echo "package.sh: $(basename "$arm_deb") holds an ARM program"
-ls -l "$native_deb" "$arm_deb"
+echo "package.sh: $(basename "$arm_deb") and $(basename "$arm64_deb") hold ARM programs"
+ls -l "$native_deb" "$arm_deb" "$arm64_deb"

@@ -4,10 +4,11 @@
 # Debian 12, sdl12-compat on Debian 13) and the benchmarks once (briefly),
 # builds and checks the Debian packages, installs the desktop's package in a
 # fresh Debian 13 root and runs its demo there, runs the armhf package on an
-# emulated handheld and the handheld benchmark briefly, runs the sanitizer
-# build's tests and a short fuzzing run, and last cross-builds the
-# handheld's ARM program and runs its unit tests under qemu. A summary at the
-# end names the SDL of each test run.
+# emulated Debian 12 handheld and the arm64 package on an emulated Debian 13
+# one, the handheld benchmark briefly, runs the sanitizer build's tests and a
+# short fuzzing run, and last cross-builds the handheld's ARM programs
+# (armhf, arm64) and runs their unit tests under qemu. A summary at the end
+# names the SDL of each test run.
 source "$(dirname "$0")/lib.sh"
 need_packages test
 bash scripts/build.sh -DVELMORA_TESTS=ON -DVELMORA_BENCHMARKS=ON
@@ -20,10 +21,12 @@ fi
 bash scripts/package.sh
 bash scripts/test-package-root.sh
 bash scripts/test-handheld.sh
+VELMORA_HANDHELD_SYSTEM=trixie-arm64 bash scripts/test-handheld.sh
 # The handheld benchmark in 1 s windows: it must run and print its table; its
 # figures gate nothing.
 bash scripts/bench-handheld.sh --smoke
 bash scripts/test-sanitizers.sh
 bash scripts/test-fuzz.sh
 bash scripts/test-arm.sh
+bash scripts/test-arm.sh arm64
 note_result "every stage passed"

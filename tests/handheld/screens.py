@@ -7,7 +7,10 @@ holds still comes out the same twice), or until the time is up.
 
 The program's picture is 128x64 cells, each a 2x2 square from (32, 56) of the
 320x240 screen: white when lit, dark grey when not; the rest of the screen is
-black. Colours are compared loosely, since a 16-bit display rounds them.
+black. On a display of another mode SDL 2 shows that screen scaled by a
+whole factor (640x480: each cell 4x4 from (64, 112)), which must keep every
+cell square and sharp. Colours are compared loosely, since a 16-bit display
+rounds them.
 """
 import os
 import time
@@ -36,27 +39,45 @@ def classify(rgb):
     return "other"
 
 
+def classify_run(pixels):
+    """classify() of a run of pixels that are all alike, or None when they are not."""
+    low, high = min(pixels), max(pixels)
+    if low >= 200:
+        return "lit"
+    if high < 12:
+        return "black"
+    if high < 80 and high - low < 16:
+        return "dark"
+    return None
+
+
 def decode(picture):
     """The cells as a set of lit (x, y), or a text saying why there are none."""
-    if (picture.width, picture.height) != SCREEN:
-        return "the display is %dx%d, not 320x240" % (picture.width, picture.height)
-    left, top = ORIGIN
-    for y in range(SCREEN[1]):
-        inside_rows = top <= y < top + 2 * ROWS
-        for x in range(SCREEN[0]):
-            if inside_rows and left <= x < left + 2 * COLUMNS:
-                continue
-            if classify(picture.rgb(x, y)) != "black":
+    factor = picture.width // SCREEN[0]
+    if factor < 1 or (picture.width, picture.height) != (factor * SCREEN[0], factor * SCREEN[1]):
+        return "the display is %dx%d, not 320x240 or a whole multiple of it" % (picture.width, picture.height)
+    left, top = factor * ORIGIN[0], factor * ORIGIN[1]
+    side = 2 * factor
+    right, bottom = left + side * COLUMNS, top + side * ROWS
+    row_bytes = 3 * picture.width
+    for y in range(picture.height):
+        row = picture.pixels[y * row_bytes:(y + 1) * row_bytes]
+        outside = [row] if not top <= y < bottom else [row[:3 * left], row[3 * right:]]
+        for part in outside:
+            if part and max(part) >= 12:
+                x = next(i for i, value in enumerate(row) if value >= 12 and not (top <= y < bottom and 3 * left <= i < 3 * right)) // 3
                 return "pixel (%d, %d) outside the picture is %s, not black" % (x, y, picture.rgb(x, y))
     lit = set()
     for row in range(ROWS):
         for column in range(COLUMNS):
-            x, y = left + 2 * column, top + 2 * row
-            kinds = {classify(picture.rgb(x + dx, y + dy)) for dx in (0, 1) for dy in (0, 1)}
+            x, y = left + side * column, top + side * row
+            kinds = {classify_run(picture.pixels[3 * ((y + dy) * picture.width + x):3 * ((y + dy) * picture.width + x + side)])
+                     for dy in range(side)}
             if kinds == {"lit"}:
                 lit.add((column, row))
             elif kinds != {"dark"}:
-                return "cell (%d, %d) is %s" % (column, row, "/".join(sorted(kinds)))
+                named = {classify(picture.rgb(x + dx, y + dy)) for dx in range(side) for dy in range(side)}
+                return "cell (%d, %d) is %s" % (column, row, "/".join(sorted(named)))
     return frozenset(lit)
 
 

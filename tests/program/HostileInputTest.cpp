@@ -122,10 +122,14 @@ void start(Launch& run) {
 
 // True once the case has shown what it was going to show: it ended, or it
 // runs and has written its line. Start-up under the sanitizers can take a
-// while, so only the half-second alive check is tied to the clock.
+// while, so only the half-second alive check is tied to the clock. A case
+// that must end has settled only once it has ended: its line comes before
+// SDL's shut-down and the sanitizers' leak check at exit, which on a busy
+// machine take longer than that half second.
 bool settled(Launch& run) {
     if (!run.finished && ::waitpid(run.pid, &run.status, WNOHANG) == run.pid) run.finished = true;
     if (run.finished) return true;
+    if (run.what->outcome != Outcome::Runs) return false;
     const bool lineSeen = readFile(run.errorPath).find(run.what->expectedLine) != std::string::npos;
     return lineSeen && Clock::now() - run.started >= std::chrono::milliseconds(500);
 }

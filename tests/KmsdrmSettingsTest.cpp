@@ -1,0 +1,78 @@
+// The settings the program hands SDL 2 for its console driver (kmsdrm) and
+// for sdl12-compat's scaling: filled in only where the user left them unset,
+// and only where they apply, so classic SDL and the other drivers see the
+// environment as the user made it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "video/SdlStack.h"
+
+namespace {
+
+// Sets or unsets one variable for a test's lifetime and puts back what was there.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, std::optional<std::string> value) : name(name) {
+        if (const char* old = std::getenv(name)) before = old;
+        if (value) setenv(name, value->c_str(), 1); else unsetenv(name);
+    }
+    ~ScopedVariable() {
+        if (before) setenv(name, before->c_str(), 1); else unsetenv(name);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name;
+    std::optional<std::string> before;
+};
+
+std::optional<std::string> variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+}  // namespace
+
+TEST(KmsdrmSettings, RendererIsOpenGlEs2OnKmsdrmOnlyAndTheUsersChoiceWins) {
+    struct Case {
+        const char* name;
+        const char* driver;                 // as SDL_VideoDriverName gives it
+        std::optional<std::string> user;    // SDL_RENDER_DRIVER before the call
+        std::optional<std::string> after;
+    };
+    const Case cases[] = {
+        {"SDL 2's own name for its console driver", "KMSDRM", std::nullopt, "opengles2"},
+        {"the same in lower case", "kmsdrm", std::nullopt, "opengles2"},
+        {"the user's renderer stays", "KMSDRM", "software", "software"},
+        {"set but empty stays empty", "KMSDRM", "", ""},
+        {"a window under X is left alone", "x11", std::nullopt, std::nullopt},
+        {"classic SDL's console driver is left alone", "fbcon", std::nullopt, std::nullopt},
+        {"a driver whose name only starts alike", "kmsdrm_legacy", std::nullopt, std::nullopt},
+        {"no driver name", "", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedVariable renderer("SDL_RENDER_DRIVER", c.user);
+        settleSdlBeforeVideoMode(c.driver);
+        EXPECT_EQ(variable("SDL_RENDER_DRIVER"), c.after);
+    }
+}
+
+TEST(KmsdrmSettings, ScalingIsNearestOnSdl12CompatOnlyAndTheUsersChoiceWins) {
+    {
+        ScopedVariable method("SDL12COMPAT_SCALE_METHOD", std::nullopt);
+        settleSdlBeforeInit();
+        // Classic SDL never scales and never reads it: nothing is set there.
+        EXPECT_EQ(variable("SDL12COMPAT_SCALE_METHOD"),
+                  sdlIsCompatibilityLayer() ? std::optional<std::string>("nearest") : std::nullopt);
+    }
+    {
+        ScopedVariable method("SDL12COMPAT_SCALE_METHOD", "linear");
+        settleSdlBeforeInit();
+        EXPECT_EQ(variable("SDL12COMPAT_SCALE_METHOD"), "linear");
+    }
+}
