@@ -49,7 +49,10 @@ TEST(KmsdrmSettings, RendererIsOpenGlEs2OnKmsdrmOnlyAndTheUsersChoiceWins) {
         {"the same in lower case", "kmsdrm", std::nullopt, "opengles2"},
         {"the user's renderer stays", "KMSDRM", "software", "software"},
         {"set but empty stays empty", "KMSDRM", "", ""},
-        {"a window under X is left alone", "x11", std::nullopt, std::nullopt},
+        // The X11 presentation's own renderer (X11PresentationTest.cpp), and
+        // only on sdl12-compat: nothing of the console's.
+        {"a window under X gets no console renderer", "x11", std::nullopt,
+         sdlIsCompatibilityLayer() ? std::optional<std::string>("software") : std::nullopt},
         {"classic SDL's console driver is left alone", "fbcon", std::nullopt, std::nullopt},
         {"a driver whose name only starts alike", "kmsdrm_legacy", std::nullopt, std::nullopt},
         {"no driver name", "", std::nullopt, std::nullopt},
@@ -57,6 +60,7 @@ TEST(KmsdrmSettings, RendererIsOpenGlEs2OnKmsdrmOnlyAndTheUsersChoiceWins) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScopedVariable renderer("SDL_RENDER_DRIVER", c.user);
+        ScopedVariable acceleration("SDL_FRAMEBUFFER_ACCELERATION", std::nullopt);  // set beside it under X
         settleSdlBeforeVideoMode(c.driver);
         EXPECT_EQ(variable("SDL_RENDER_DRIVER"), c.after);
     }
