@@ -12,6 +12,9 @@
 # are) and unpacked with
 # dpkg -x into build-arm/sysroot. Packages already fetched or unpacked are
 # kept, so a second run only builds.
+# The C and C++ runtime are the cross compiler's; that architecture's libc6,
+# libgcc-s1 and libstdc++6 are fetched into build-arm/runtime-debs only for
+# their records.
 #
 #   build-arm.sh [armhf|arm64|armel] [extra cmake arguments]
 source "$(dirname "$0")/lib.sh"

@@ -25,6 +25,7 @@
 # where the cross compiler's runtime is no newer than the package: a newer
 # library may have symbols the package's records do not know, and
 # dpkg-shlibdeps would then ask for too old a version. That is checked here.
+script=$(readlink -f "$0")
 source "$(dirname "$0")/lib.sh"
 [ $# -eq 4 ] || { echo "usage: $0 ARCHITECTURE SYSROOT DEBS RUNTIME_DEBS" >&2; exit 2; }
 architecture=$1 sysroot=$2 debs=$3 runtime_debs=$4
@@ -82,6 +83,12 @@ runtime_files() {
   done
 }
 
+# The database is written again only when what it is made of changed: the
+# packages, the sysroot's place and its runtime links, this script.
+key=$({ echo "$sysroot"; ls "$debs" "$runtime_debs" "$sysroot/lib"; cat "$script"; } | sha256sum | cut -c1-16)
+key_file=$sysroot/.unpacked/dpkg-database
+[ "$(cat "$key_file" 2>/dev/null)" != "$key" ] || [ ! -s "$admindir/status" ] || exit 0
+
 # Written beside the database and swapped in whole: a stopped run leaves the
 # last complete one.
 new=$admindir.new
@@ -94,3 +101,5 @@ for deb in "$debs"/*.deb; do register "$deb" unpacked_files; done
 for deb in "$runtime_debs"/*.deb; do register "$deb" runtime_files; done
 rm -rf "$admindir"
 mv "$new" "$admindir"
+mkdir -p "$(dirname "$key_file")"
+echo "$key" > "$key_file"
