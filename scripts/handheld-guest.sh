@@ -236,19 +236,21 @@ handheld_root_libc_version() {  # root
 # or nothing when it can: a build on a newer release than the guest's (a
 # Debian 13 machine's for the Debian 12 guest) may use symbols of a newer
 # C library (GLIBC_2.38 and up). Its Depends then ask for that libc6
-# (scripts/package.sh checks that they do), and dpkg -i refuses it.
+# (scripts/package.sh checks that they do), and dpkg -i in the guest would
+# stop at them, leaving it unconfigured.
 handheld_cannot_run() {  # deb
-  local needed floor have refusal
+  local needed floor have
   needed=$(deb_glibc_needed "$1")
   floor=$(deb_libc6_floor "$1")
   have=$(cat "$handheld_base/libc-version")
   if [ -n "$needed" ] && dpkg --compare-versions "$needed" gt "${have%%-*}"; then
     if [ -n "$floor" ] && dpkg --compare-versions "$floor" gt "$have"; then
-      refusal="its Depends ask for libc6 (>= $floor), so dpkg -i refuses it"
+      echo "its program needs the C library's GLIBC_$needed symbols and its Depends ask for libc6 (>= $floor):" \
+        "the guest's libc6 $have does not satisfy them, so dpkg -i fails on its dependencies"
     else
-      refusal="yet its Depends accept that libc6"
+      echo "its program needs the C library's GLIBC_$needed symbols, newer than the guest's libc6 $have," \
+        "yet its Depends accept that libc6"
     fi
-    echo "its program needs the C library's GLIBC_$needed symbols; $handheld_system has libc6 $have: $refusal"
   fi
 }
 
