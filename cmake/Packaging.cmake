@@ -8,7 +8,7 @@
 #   /usr/share/doc/velmora/changelog.gz  docs/changelog, in Debian's format
 #   /usr/share/doc/velmora/README.md
 # The package's architecture is the build's: the native one from dpkg, or the
-# one the cross toolchain file names (armhf, armel).
+# one the cross toolchain file names (armhf, arm64, armel).
 #
 # Two builds of one commit give the same package, byte for byte: every file,
 # the archives' times and the manual page's date come from SOURCE_DATE_EPOCH,
@@ -131,19 +131,6 @@ if(NOT CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
   endif()
 endif()
 
-# The shared libraries and the oldest versions whose symbols the program uses.
-# A native build asks dpkg-shlibdeps (below), which reads them from the
-# installed libraries' packages, so a package built on a newer release (a
-# newer C library) says so. A cross build's sysroot has the libraries but
-# not their packages' records, so it names them: what dpkg-shlibdeps finds
-# for a build with Debian 12's cross compilers. 32-bit ARM's unwinder
-# symbols in libgcc_s are of version GCC_3.5.
-if(CPACK_DEBIAN_PACKAGE_ARCHITECTURE MATCHES "^arm")
-  set(velmora_libgcc_version 3.5)
-else()
-  set(velmora_libgcc_version 3.0)
-endif()
-
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME velmora)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -165,14 +152,39 @@ set(CPACK_PACKAGE_CONTACT "${velmora_maintainer}")
 set(CPACK_DEBIAN_PACKAGE_SECTION otherosfs)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-if(CMAKE_CROSSCOMPILING)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libc6 (>= 2.34), libgcc-s1 (>= ${velmora_libgcc_version}), libsdl1.2debian (>= 1.2.15), libstdc++6 (>= 11)")
-else()
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-endif()
-# cpack runs later, in a process of its own: this hands it the same time.
-file(WRITE ${PROJECT_BINARY_DIR}/CPackReproducible.cmake
+
+# The shared libraries the program links and the oldest versions of their
+# packages that have every symbol it uses: dpkg-shlibdeps reads them from
+# the libraries' packages' symbols files, as for any Debian package, so a
+# package built on a newer release (a newer C library) says so and dpkg
+# refuses it where that library is older. A cross build asks the same of
+# the sysroot's packages: scripts/build-arm.sh writes their dpkg database
+# (scripts/sysroot-dpkg-database.sh), dpkg-shlibdeps is told the
+# package's architecture and finds the libraries in the sysroot.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# cpack runs later, in a process of its own: this hands it the same time and,
+# for a cross build, where the target's libraries and their records are.
+set(velmora_cpack_config ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake)
+file(WRITE ${velmora_cpack_config}
   "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n  set(ENV{SOURCE_DATE_EPOCH} ${velmora_source_date_epoch})\nendif()\n")
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackReproducible.cmake)
+if(CMAKE_CROSSCOMPILING)
+  set(velmora_target_admindir ${VELMORA_ARM_SYSROOT}/var/lib/dpkg)
+  # The sysroot's links to the cross compiler's runtime are in /lib; the
+  # packages' libraries in the multiarch folders.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
+    ${VELMORA_ARM_SYSROOT}/lib
+    ${VELMORA_ARM_SYSROOT}/lib/${CMAKE_LIBRARY_ARCHITECTURE}
+    ${VELMORA_ARM_SYSROOT}/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE})
+  # dpkg-shlibdeps leaves out, without a word, a library whose package it
+  # cannot find: without the database the package would depend on nothing.
+  file(APPEND ${velmora_cpack_config} "\
+if(NOT EXISTS \"${velmora_target_admindir}/status\")
+  message(FATAL_ERROR \"No dpkg database of the sysroot in ${velmora_target_admindir}: \"
+    \"scripts/build-arm.sh ${CPACK_DEBIAN_PACKAGE_ARCHITECTURE} writes it\")
+endif()
+set(ENV{DPKG_ADMINDIR} \"${velmora_target_admindir}\")
+set(ENV{DEB_HOST_ARCH} ${CPACK_DEBIAN_PACKAGE_ARCHITECTURE})
+")
+endif()
+set(CPACK_PROJECT_CONFIG_FILE ${velmora_cpack_config})
 include(CPack)

@@ -3,6 +3,8 @@
 # the default) or build-arm64/ (64-bit ARM):
 #   build-arm/velmora               the program
 #   build-arm/tests/velmora_tests   its unit tests (run them with scripts/test-arm.sh)
+#   build-arm/sysroot/var/lib/dpkg  dpkg's records of the sysroot's packages, from
+#                                   which the package's Depends are worked out
 #
 # SDL 1.2, every library it links and googletest are Debian's packages of that
 # architecture, fetched with apt-get download through a private apt state in build-arm/apt
@@ -10,6 +12,9 @@
 # are) and unpacked with
 # dpkg -x into build-arm/sysroot. Packages already fetched or unpacked are
 # kept, so a second run only builds.
+# The C and C++ runtime are the cross compiler's; that architecture's libc6,
+# libgcc-s1 and libstdc++6 are fetched into build-arm/runtime-debs only for
+# their records.
 #
 #   build-arm.sh [armhf|arm64|armel] [extra cmake arguments]
 source "$(dirname "$0")/lib.sh"
@@ -25,6 +30,7 @@ qemu_user=qemu-arm-static
 build=$root/$(arm_build_folder "$architecture")
 apt_state=$build/apt
 debs=$build/debs
+runtime_debs=$build/runtime-debs
 sysroot=$build/sysroot
 
 require_commands test "$triplet-g++" "$qemu_user" apt-get dpkg cmake pkg-config
@@ -32,7 +38,7 @@ require_commands test "$triplet-g++" "$qemu_user" apt-get dpkg cmake pkg-config
 # A private apt: its own lists, cache and status, reading the machine's own
 # package sources for $architecture only.
 mkdir -p "$apt_state"/lists/partial "$apt_state"/cache/archives/partial \
-         "$apt_state"/etc/preferences.d "$debs" "$sysroot"
+         "$apt_state"/etc/preferences.d "$debs" "$runtime_debs" "$sysroot"
 touch "$apt_state/status"
 apt_options=(
   -o "APT::Architecture=$architecture" -o "APT::Architectures::=$architecture"
@@ -49,7 +55,10 @@ apt_options=(
 # apt resolves it on an empty system, plus googletest's static libraries and
 # SDL's development files (headers, libSDL.so, sdl.pc) without SDL's own
 # development dependencies, which the program does not use. The C and C++
-# runtime are the cross compiler's, so those packages are left out.
+# runtime are the cross compiler's, so those packages are left out of the
+# sysroot; they are fetched beside it (runtime-debs/) only for their records:
+# which versions of the libraries brought which symbols.
+runtime_packages=(libc6 libgcc-s1 libstdc++6)
 package_list=$build/packages.txt
 if [ ! -s "$package_list" ]; then
   if ! ls "$apt_state"/lists/*_Packages* >/dev/null 2>&1; then
@@ -59,24 +68,32 @@ if [ ! -s "$package_list" ]; then
   {
     apt-get "${apt_options[@]}" -s --no-install-recommends install libsdl1.2debian libgtest-dev \
       | awk '$1 == "Inst" { print $2 }' \
-      | grep -Ev '^(libc6|libgcc-s1|libstdc\+\+6|gcc-[0-9]+-base|googletest)$'
+      | grep -vxF -f <(printf '%s\n' "${runtime_packages[@]}") \
+      | grep -Ev '^(gcc-[0-9]+-base|googletest)$'
     echo libsdl1.2-dev
   } | sort -u > "$package_list.new"
   mv "$package_list.new" "$package_list"
 fi
 
-missing=()
-while read -r package; do
-  ls "$debs/${package}"_*.deb >/dev/null 2>&1 || missing+=("$package:$architecture")
-done < "$package_list"
-if [ ${#missing[@]} -gt 0 ]; then
+# download_missing FOLDER PACKAGE...: fetches those of the packages that
+# are not in the folder yet.
+download_missing() {
+  local folder=$1 package missing=()
+  shift
+  for package in "$@"; do
+    ls "$folder/${package}"_*.deb >/dev/null 2>&1 || missing+=("$package:$architecture")
+  done
+  [ ${#missing[@]} -gt 0 ] || return 0
   echo "Downloading ${#missing[@]} $architecture packages"
   # Lists fetched long ago may name versions the archive has replaced since.
-  (cd "$debs" && apt-get "${apt_options[@]}" download "${missing[@]}") || {
+  (cd "$folder" && apt-get "${apt_options[@]}" download "${missing[@]}") || {
     apt-get "${apt_options[@]}" update
-    (cd "$debs" && apt-get "${apt_options[@]}" download "${missing[@]}")
+    (cd "$folder" && apt-get "${apt_options[@]}" download "${missing[@]}")
   }
-fi
+}
+mapfile -t sysroot_packages < "$package_list"
+download_missing "$debs" "${sysroot_packages[@]}"
+download_missing "$runtime_debs" "${runtime_packages[@]}"
 
 mkdir -p "$sysroot/.unpacked"
 for deb in "$debs"/*.deb; do
@@ -93,6 +110,8 @@ mkdir -p "$sysroot/lib"
 for library in /usr/"$triplet"/lib/ld-linux*.so.* /usr/"$triplet"/lib/*.so.[0-9]*; do
   ln -sfn "$library" "$sysroot/lib/$(basename "$library")"
 done
+
+bash scripts/sysroot-dpkg-database.sh "$architecture" "$sysroot" "$debs" "$runtime_debs"
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/arm-linux-gnueabihf.cmake" \

@@ -116,7 +116,7 @@ handheld_panel=${VELMORA_HANDHELD_PANEL:-320x240}
 [[ "$handheld_panel" =~ ^[0-9]+x[0-9]+$ ]] || { echo "handheld: VELMORA_HANDHELD_PANEL is '$handheld_panel', not WIDTHxHEIGHT" >&2; return 1; }
 # The host's tools for building the guest, booting it and talking to it.
 require_commands test "$handheld_qemu" mmdebstrap cpio depmod modprobe dtc flock "$handheld_triplet-gcc" \
-  "$handheld_triplet-objdump" python3
+  readelf python3
 
 # The machine's own Debian sources with the system's suite: every source
 # whose suites are the machine's release (bookworm, bookworm-updates,
@@ -249,17 +249,22 @@ handheld_root_libc_version() {  # root
 # Prints why the program of package DEB cannot run on the guest's C library,
 # or nothing when it can: a build on a newer release than the guest's (a
 # Debian 13 machine's for the Debian 12 guest) may use symbols of a newer
-# C library (GLIBC_2.38 and up), which the package's dependencies do not
-# name, so dpkg -i would not catch it.
+# C library (GLIBC_2.38 and up). Its Depends then ask for that libc6
+# (scripts/package.sh checks that they do), and dpkg -i in the guest would
+# stop at them, leaving it unconfigured.
 handheld_cannot_run() {  # deb
-  local program needed have
-  program=$(mktemp)
-  dpkg-deb --fsys-tarfile "$1" | tar -xO ./usr/bin/velmora > "$program"
-  needed=$("$handheld_triplet-objdump" -T "$program" | grep -o 'GLIBC_[0-9.]*' | cut -d_ -f2 | sort -V | tail -n 1)
-  rm -f "$program"
+  local needed floor have
+  needed=$(deb_glibc_needed "$1")
+  floor=$(deb_libc6_floor "$1")
   have=$(cat "$handheld_base/libc-version")
   if [ -n "$needed" ] && dpkg --compare-versions "$needed" gt "${have%%-*}"; then
-    echo "its program needs the C library's GLIBC_$needed symbols; $handheld_system has libc6 $have"
+    if [ -n "$floor" ] && dpkg --compare-versions "$floor" gt "$have"; then
+      echo "its program needs the C library's GLIBC_$needed symbols and its Depends ask for libc6 (>= $floor):" \
+        "the guest's libc6 $have does not satisfy them, so dpkg -i fails on its dependencies"
+    else
+      echo "its program needs the C library's GLIBC_$needed symbols, newer than the guest's libc6 $have," \
+        "yet its Depends accept that libc6"
+    fi
   fi
 }
 

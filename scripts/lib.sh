@@ -132,6 +132,27 @@ sdl_linked_version() {
   LD_LIBRARY_PATH=${1:-} "$velmora_build/sdl-linked-version"
 }
 
+# --- Packages -------------------------------------------------------------------
+# deb_glibc_needed DEB: the newest GLIBC_ symbol version (2.34) that the
+# package's /usr/bin/velmora asks of the C library, from the program's
+# version needs (readelf reads every architecture's); nothing where it
+# needs none.
+deb_glibc_needed() {
+  local program
+  program=$(mktemp)
+  dpkg-deb --fsys-tarfile "$1" | tar -xO ./usr/bin/velmora > "$program"
+  readelf -V --wide "$program" | grep -o 'Name: GLIBC_[0-9][0-9.]*' | cut -d_ -f2 | sort -V | tail -n 1
+  rm -f "$program"
+}
+
+# deb_libc6_floor DEB: the oldest libc6 the package's Depends accept (2.34
+# of "libc6 (>= 2.34)"); nothing where they accept any, which is also where
+# libc6 is unversioned, named only beside alternatives, or not named at all.
+deb_libc6_floor() {
+  dpkg-deb -f "$1" Depends | tr ',' '\n' \
+    | sed -En 's/^ *libc6 *\((>=|=) *([^ )]+) *\) *$/\2/p' | sort -V | tail -n 1
+}
+
 # --- ROMs -----------------------------------------------------------------------
 # hex_to_rom SOURCE.hex ROM: writes the bytes of an annotated hex file
 # (bench/roms/, fuzz/seeds/roms/): on each line, the hex digits before a '#'.

@@ -7,6 +7,9 @@
 #   - a second, clean build of each package in build-repro/ gives the same
 #     bytes (the packages are reproducible: cmake/Packaging.cmake);
 #   - both hold the manual page, the copyright file and the changelog;
+#   - each one's Depends accept no libc6 older than the newest GLIBC_ symbol
+#     version its program needs (so dpkg refuses it where the program could
+#     not start), and that check refuses packages whose Depends are too weak;
 #   - the armhf and arm64 packages hold an ARM program of their kind at /usr/bin/velmora;
 #   - the native package installs with apt (which brings SDL 1.2), its program
 #     answers --help, --version and a missing ROM ("bad file" and the reason),
@@ -57,6 +60,44 @@ for deb in "$native_deb" "$arm_deb" "$arm64_deb"; do
   done
 done
 
+scratch=$(mktemp -d)
+remove_on_exit "$scratch"
+
+# What dpkg checks before the program ever runs: the C library. The Depends
+# come from dpkg-shlibdeps (cmake/Packaging.cmake); this reads the program
+# itself. libc_floor_fault prints what is wrong with a package, nothing
+# when nothing is.
+libc_floor_fault() {  # package
+  local needed floor
+  needed=$(deb_glibc_needed "$1")
+  floor=$(deb_libc6_floor "$1")
+  if [ -z "$needed" ]; then
+    echo "no GLIBC_ symbol version found in its program"
+  elif [ -z "$floor" ] || dpkg --compare-versions "$floor" lt "$needed"; then
+    echo "its program needs GLIBC_$needed, but its Depends accept an older libc6: $(dpkg-deb -f "$1" Depends)"
+  fi
+}
+# The check itself, on the desktop's package with Depends that let an older
+# C library in: each must be refused.
+fixture=$scratch/weak-depends
+dpkg-deb -R "$native_deb" "$fixture"
+while IFS= read -r depends; do
+  sed -i "s/^Depends: .*/Depends: $depends/" "$fixture/DEBIAN/control"
+  dpkg-deb -b "$fixture" "$scratch/weak.deb" >/dev/null
+  [ -n "$(libc_floor_fault "$scratch/weak.deb")" ] || fail "the C library check accepts Depends: $depends"
+done <<'CASES'
+libc6 (>= 2.17), libsdl1.2debian (>= 1.2.15)
+libc6, libsdl1.2debian (>= 1.2.15)
+libc6 (>= 2.99) | libc6.1, libsdl1.2debian (>= 1.2.15)
+libsdl1.2debian (>= 1.2.15)
+CASES
+rm -rf "$fixture" "$scratch/weak.deb"
+for deb in "$native_deb" "$arm_deb" "$arm64_deb"; do
+  fault=$(libc_floor_fault "$deb")
+  [ -z "$fault" ] || fail "$(basename "$deb"): $fault"
+  echo "package.sh: $(basename "$deb") needs GLIBC_$(deb_glibc_needed "$deb"); Depends: $(dpkg-deb -f "$deb" Depends)"
+done
+
 # The same commit built again from nothing, in other folders: the same
 # packages. Without tests each build is a few seconds.
 rebuild_and_compare() {  # package, folder, extra cmake arguments
@@ -76,8 +117,6 @@ rebuild_and_compare "$arm64_deb" build-repro/arm64 -DCMAKE_TOOLCHAIN_FILE="$root
   -DVELMORA_ARM_TRIPLET="$(arm_triplet arm64)" -DVELMORA_ARM_SYSROOT="$root/$arm64_build/sysroot"
 
 # The handheld's packages: an ARM program of their kind in the right place.
-scratch=$(mktemp -d)
-remove_on_exit "$scratch"
 check_arm_package() {  # package architecture file(1)'s words for its program
   local deb=$1 architecture=$2 kind=$3
   # The listing whole first: grep -q stops reading at its match, and the

@@ -9,12 +9,14 @@ cmake --build build-sanitize -j"$velmora_jobs"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
-# On sdl12-compat, SDL 2 draws the window through OpenGL, mesa's software
-# renderer where there is no GPU, and unloads mesa's driver at SDL_Quit with
-# allocations of its own still held: the leak check at the exit finds them
-# in code that is gone, which no suppression can name. These settings make
-# SDL 2 draw without OpenGL (classic SDL reads none of them); the program's
-# own code runs as on the OpenGL path, which the other test runs cover.
+# Through OpenGL, mesa's software renderer where there is no GPU, SDL 2
+# unloads mesa's driver at SDL_Quit with allocations of its own still held:
+# the leak check at the exit finds them in code that is gone, which no
+# suppression can name. On sdl12-compat under X11 the program itself has
+# SDL 2 draw without OpenGL (video/SdlStack.h); these settings say the same
+# for the whole run, whatever driver a test uses (classic SDL reads none of
+# them). The one window test that asks for OpenGL ends its program with
+# SIGKILL, before any leak check.
 export SDL_FRAMEBUFFER_ACCELERATION="${SDL_FRAMEBUFFER_ACCELERATION-0}"
 export SDL_RENDER_DRIVER="${SDL_RENDER_DRIVER-software}"
 export SDL12COMPAT_OPENGL_SCALING="${SDL12COMPAT_OPENGL_SCALING-0}"

@@ -8,27 +8,10 @@
 #include <optional>
 #include <string>
 
+#include "ScopedEnvironment.h"
 #include "video/SdlStack.h"
 
 namespace {
-
-// Sets or unsets one variable for a test's lifetime and puts back what was there.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, std::optional<std::string> value) : name(name) {
-        if (const char* old = std::getenv(name)) before = old;
-        if (value) setenv(name, value->c_str(), 1); else unsetenv(name);
-    }
-    ~ScopedVariable() {
-        if (before) setenv(name, before->c_str(), 1); else unsetenv(name);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* name;
-    std::optional<std::string> before;
-};
 
 std::optional<std::string> variable(const char* name) {
     const char* value = std::getenv(name);
@@ -49,14 +32,19 @@ TEST(KmsdrmSettings, RendererIsOpenGlEs2OnKmsdrmOnlyAndTheUsersChoiceWins) {
         {"the same in lower case", "kmsdrm", std::nullopt, "opengles2"},
         {"the user's renderer stays", "KMSDRM", "software", "software"},
         {"set but empty stays empty", "KMSDRM", "", ""},
-        {"a window under X is left alone", "x11", std::nullopt, std::nullopt},
+        // The X11 presentation's own renderer (X11PresentationTest.cpp), and
+        // only on sdl12-compat: nothing of the console's.
+        {"a window under X gets no console renderer", "x11", std::nullopt,
+         sdlIsCompatibilityLayer() ? std::optional<std::string>("software") : std::nullopt},
         {"classic SDL's console driver is left alone", "fbcon", std::nullopt, std::nullopt},
         {"a driver whose name only starts alike", "kmsdrm_legacy", std::nullopt, std::nullopt},
         {"no driver name", "", std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScopedVariable renderer("SDL_RENDER_DRIVER", c.user);
+        ScopedEnvironment environment;
+        if (c.user) environment.set("SDL_RENDER_DRIVER", c.user->c_str()); else environment.clear("SDL_RENDER_DRIVER");
+        environment.clear("SDL_FRAMEBUFFER_ACCELERATION");  // set beside it under X
         settleSdlBeforeVideoMode(c.driver);
         EXPECT_EQ(variable("SDL_RENDER_DRIVER"), c.after);
     }
@@ -64,14 +52,16 @@ TEST(KmsdrmSettings, RendererIsOpenGlEs2OnKmsdrmOnlyAndTheUsersChoiceWins) {
 
 TEST(KmsdrmSettings, ScalingIsNearestOnSdl12CompatOnlyAndTheUsersChoiceWins) {
     {
-        ScopedVariable method("SDL12COMPAT_SCALE_METHOD", std::nullopt);
+        ScopedEnvironment environment;
+        environment.clear("SDL12COMPAT_SCALE_METHOD");
         settleSdlBeforeInit();
         // Classic SDL never scales and never reads it: nothing is set there.
         EXPECT_EQ(variable("SDL12COMPAT_SCALE_METHOD"),
                   sdlIsCompatibilityLayer() ? std::optional<std::string>("nearest") : std::nullopt);
     }
     {
-        ScopedVariable method("SDL12COMPAT_SCALE_METHOD", "linear");
+        ScopedEnvironment environment;
+        environment.set("SDL12COMPAT_SCALE_METHOD", "linear");
         settleSdlBeforeInit();
         EXPECT_EQ(variable("SDL12COMPAT_SCALE_METHOD"), "linear");
     }

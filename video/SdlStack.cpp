@@ -15,6 +15,11 @@ void setSdlHintUnlessSet(const char* name, const char* value) {
     setenv(name, value, 0);  // 0: an existing value, empty or not, stays
 }
 
+std::vector<SdlHint> x11PresentationHints(bool compatibilityLayer, std::string_view videoDriver) {
+    if (!compatibilityLayer || videoDriver != "x11") return {};
+    return {{"SDL_RENDER_DRIVER", "software"}, {"SDL_FRAMEBUFFER_ACCELERATION", "0"}};
+}
+
 namespace {
 
 // Where the display's mode is not 320x240, sdl12-compat scales the picture
@@ -38,6 +43,12 @@ void settleKmsdrm() {
     setSdlHintUnlessSet("SDL_RENDER_DRIVER", "opengles2");
 }
 
+void settleX11Presentation(const char* videoDriver) {
+    for (const SdlHint& hint : x11PresentationHints(sdlIsCompatibilityLayer(), videoDriver)) {
+        setSdlHintUnlessSet(hint.name, hint.value);
+    }
+}
+
 }  // namespace
 
 void settleSdlBeforeInit() {
@@ -46,4 +57,5 @@ void settleSdlBeforeInit() {
 
 void settleSdlBeforeVideoMode(const char* videoDriver) {
     if (strcasecmp(videoDriver, "kmsdrm") == 0) settleKmsdrm();
+    settleX11Presentation(videoDriver);
 }

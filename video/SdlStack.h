@@ -13,6 +13,9 @@
 // only fills in what is unset.
 #pragma once
 
+#include <string_view>
+#include <vector>
+
 // True when SDL 1.2 is sdl12-compat on SDL 2 (it reports 1.2.50 or later).
 bool sdlIsCompatibilityLayer();
 
@@ -26,3 +29,23 @@ void settleSdlBeforeInit();
 // After SDL_Init, before SDL_SetVideoMode: settings for the video driver SDL
 // chose (SDL_VideoDriverName's name, "x11", "fbcon", "kmsdrm", ...).
 void settleSdlBeforeVideoMode(const char* videoDriver);
+
+// One setting handed to SDL through the environment.
+struct SdlHint {
+    const char* name;
+    const char* value;
+};
+
+// How the picture reaches an X server. sdl12-compat shows every flip through
+// an SDL 2 renderer, and SDL 2 picks OpenGL where it can. Without a GPU that
+// is mesa's software rasterizer, which takes several times the CPU of the
+// rest of the program and about 85 MB; with a GPU it still loads the GPU's
+// driver. SDL 2's software renderer, drawing into the X11 window's own
+// shared-memory image, shows the same pixels, waits for the display no more
+// than OpenGL does (neither waits), and puts the image to the server as
+// classic SDL does. So on sdl12-compat under X11: SDL_RENDER_DRIVER=software,
+// and SDL_FRAMEBUFFER_ACCELERATION=0, without which SDL 2 would back that
+// software renderer's window with OpenGL after all. Classic SDL reads
+// neither. Other drivers get nothing here: SDL 2's wayland has no window
+// image of its own to draw into, and the console's kmsdrm is another case.
+std::vector<SdlHint> x11PresentationHints(bool compatibilityLayer, std::string_view videoDriver);

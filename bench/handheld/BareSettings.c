@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <stdlib.h>
+#include <string.h>
 #include <strings.h>
 
 /* sdl12-compat reports 1.2.50 and later; classic SDL 1.2.15. */
@@ -22,4 +23,9 @@ void bareSettleBeforeInit(void) {
 
 void bareSettleBeforeVideoMode(const char* videoDriver) {
     if (strcasecmp(videoDriver, "kmsdrm") == 0) setUnlessSet("SDL_RENDER_DRIVER", "opengles2");
+    /* Under X, sdl12-compat's window drawn by SDL 2's software renderer. */
+    if (onCompatibilityLayer() && strcmp(videoDriver, "x11") == 0) {
+        setUnlessSet("SDL_RENDER_DRIVER", "software");
+        setUnlessSet("SDL_FRAMEBUFFER_ACCELERATION", "0");
+    }
 }

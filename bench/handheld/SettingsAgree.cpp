@@ -68,12 +68,15 @@ struct UserSetting {
 }  // namespace
 
 int main() {
-    // KMSDRM and fbcon: the handheld's; dummy: the workloads under valgrind.
-    const char* drivers[] = {"KMSDRM", "kmsdrm", "fbcon", "dummy"};
+    // KMSDRM and fbcon: the handheld's; dummy: the workloads under valgrind;
+    // x11 and wayland: a desktop's.
+    const char* drivers[] = {"KMSDRM", "kmsdrm", "fbcon", "dummy", "x11", "wayland"};
     const std::vector<std::vector<UserSetting>> users = {
-        {{"SDL_RENDER_DRIVER", std::nullopt}, {"SDL12COMPAT_SCALE_METHOD", std::nullopt}},
-        {{"SDL_RENDER_DRIVER", "software"}, {"SDL12COMPAT_SCALE_METHOD", "linear"}},
-        {{"SDL_RENDER_DRIVER", ""}, {"SDL12COMPAT_SCALE_METHOD", ""}},
+        {{"SDL_RENDER_DRIVER", std::nullopt}, {"SDL12COMPAT_SCALE_METHOD", std::nullopt},
+         {"SDL_FRAMEBUFFER_ACCELERATION", std::nullopt}},
+        {{"SDL_RENDER_DRIVER", "opengl"}, {"SDL12COMPAT_SCALE_METHOD", "linear"},
+         {"SDL_FRAMEBUFFER_ACCELERATION", "1"}},
+        {{"SDL_RENDER_DRIVER", ""}, {"SDL12COMPAT_SCALE_METHOD", ""}, {"SDL_FRAMEBUFFER_ACCELERATION", ""}},
     };
     const Environment original = currentEnvironment();
     int differing = 0;

@@ -30,8 +30,10 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "../ScopedEnvironment.h"
 #include "TiedChild.h"
 #include "video/SdlStack.h"
 
@@ -655,5 +657,84 @@ TEST_F(WholeProgram, RunsTestRomWithoutAnyKeyMappingFile) {
     EXPECT_EQ(waitForExit(*program), std::optional<int>(0));
     EXPECT_EQ(program->standardError(), "");
 }
+
+// A picture over all 128x64 cells that no shift, stretch or blur leaves as it
+// is: 8x8 blocks of irregular sprite rows, drawn block by block in high
+// resolution. The last frame stays on the screen (a jump to itself).
+struct PatternRom {
+    std::string bytes;
+    std::string cells;  // the picture expected, as cellsOf writes it
+};
+
+PatternRom patternRom() {
+    constexpr int blockColumns = columns / 8, blockRows = rows / 8;
+    constexpr int codeBytes = 2 + blockColumns * blockRows * 8 + 2;
+    std::vector<std::uint8_t> code, sprites;
+    const auto instruction = [&code](int opcode) {
+        code.push_back(static_cast<std::uint8_t>(opcode >> 8));
+        code.push_back(static_cast<std::uint8_t>(opcode));
+    };
+    std::uint32_t random = 1;
+    std::vector<std::string> picture(rows, std::string(columns, '.'));
+    instruction(0x00FF);  // high resolution
+    for (int by = 0; by < blockRows; ++by) {
+        for (int bx = 0; bx < blockColumns; ++bx) {
+            instruction(0x6000 | (bx * 8));                                       // V0 = x
+            instruction(0x6100 | (by * 8));                                       // V1 = y
+            instruction(0xA000 | (0x200 + codeBytes + static_cast<int>(sprites.size())));  // I = the block's rows
+            instruction(0xD018);                                                  // draw 8 rows at (V0, V1)
+            for (int row = 0; row < 8; ++row) {
+                random = random * 1103515245u + 12345u;
+                const std::uint8_t bits = static_cast<std::uint8_t>(random >> 16);
+                sprites.push_back(bits);
+                for (int bit = 0; bit < 8; ++bit) {
+                    if (bits & (0x80 >> bit)) picture[by * 8 + row][bx * 8 + bit] = '#';
+                }
+            }
+        }
+    }
+    instruction(0x1000 | (0x200 + codeBytes - 2));  // jump to itself
+    PatternRom rom;
+    rom.bytes.assign(code.begin(), code.end());
+    rom.bytes.append(sprites.begin(), sprites.end());
+    for (const std::string& row : picture) rom.cells += row + "\n";
+    return rom;
+}
+
+// How SDL presents the picture: as the program settles it, or as the user
+// asks SDL through its own settings. Classic SDL reads neither setting; on
+// sdl12-compat the program presents through SDL 2's software renderer on
+// X11, and the user can ask for SDL 2's OpenGL renderer instead, which SDL
+// would choose by itself. Each way shows the same picture, exactly.
+struct Presentation {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> userSettings;
+};
+
+void PrintTo(const Presentation& presentation, std::ostream* out) {
+    *out << presentation.name;
+}
+
+class WholeProgramPresentation : public WholeProgram, public ::testing::WithParamInterface<Presentation> {};
+
+TEST_P(WholeProgramPresentation, EveryCellShowsExactly) {
+    ScopedEnvironment environment;
+    environment.clear("SDL_RENDER_DRIVER");
+    environment.clear("SDL_FRAMEBUFFER_ACCELERATION");
+    for (const auto& [name, value] : GetParam().userSettings) environment.set(name, value);
+    const PatternRom rom = patternRom();
+    write("pattern.ch8", rom.bytes);
+    ASSERT_NO_FATAL_FAILURE(startWithWindow({"pattern.ch8"}));
+    // Every pixel of the picture area is the white or the grey of its cell,
+    // and every pixel outside it black.
+    EXPECT_EQ(awaitCells(*program, window, grey, rom.cells), rom.cells);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, WholeProgramPresentation,
+    ::testing::Values(Presentation{"AsTheProgramSettlesIt", {}},
+                      Presentation{"ThroughOpenGl",
+                                   {{"SDL_RENDER_DRIVER", "opengl"}, {"SDL_FRAMEBUFFER_ACCELERATION", "1"}}}),
+    [](const ::testing::TestParamInfo<Presentation>& info) { return std::string(info.param.name); });
 
 }  // namespace
