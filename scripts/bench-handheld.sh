@@ -1,36 +1,56 @@
 #!/usr/bin/env bash
 # What Velmora costs on the emulated handheld, in ARM instructions: exact and
-# the same on every host and every run. The guest is the handheld stage's
-# (scripts/handheld-guest.sh: its cached root and kernel, the armhf package)
-# run with one CPU and -icount shift=0, under which the guest's clock
-# advances one nanosecond per instruction executed, so a process's CPU time
-# in /proc/PID/schedstat is the number of instructions it executed.
+# the same on every host. The guest is the handheld stage's
+# (scripts/handheld-guest.sh: its cached root and kernel, the package of the
+# guest's architecture) run with one CPU and -icount shift=0, under which the
+# guest's clock advances one nanosecond per instruction executed, so a
+# process's CPU time in /proc/PID/task/*/schedstat is the number of
+# instructions it executed.
 #
-# Each workload (a ROM of the project's own) runs on the framebuffer console,
-# first in Velmora, then in its bare reference (bench/handheld/BareWorkload.c:
-# the same work, the same SDL calls, nothing else): settle 3 s, read, measure
-# 10 s, read again. The table of instructions per 10 s, per step and per
-# frame is printed and written to docs/PERFORMANCE.md.
+# Each workload (a ROM of the project's own) runs first in Velmora, then in
+# its bare reference (bench/handheld/BareWorkload.c: the same work, the same
+# SDL calls and the same settings for SDL, nothing else): settle 3 s, read,
+# measure 10 s, read again. Then what the SDL 1.2 underneath costs by itself:
+# the instructions up to the first frame shown (bench/handheld/flip-watch.c,
+# preloaded into both programs, which also counts the frames they show), and
+# the frame probe's event drain and presentation of a frame
+# (bench/handheld/FrameProbe.c). The guest-side runs are
+# bench/handheld/guest-bench.
 #
-#   bench-handheld.sh           the table, into docs/PERFORMANCE.md too
-#   bench-handheld.sh --smoke   1 s windows, the table printed only: a check
-#                               that everything runs, not a measurement
+#   bench-handheld.sh              both stacks, each table into docs/PERFORMANCE.md:
+#                                  Debian 12 armhf, classic SDL on fbcon (vexpress),
+#                                  and Debian 13 arm64, sdl12-compat on SDL 2's kmsdrm
+#   bench-handheld.sh --smoke      short windows and few rounds, the tables printed
+#                                  only: a check that everything runs, not a measurement
+#   bench-handheld.sh --runs FILE  only the runs of FILE, lines of guest-bench's
+#                                  runs list, and their raw results printed
 #
-# VELMORA_HANDHELD_MACHINE=virt runs the virt board instead, whose
-# framebuffer is 32 bits per pixel; its table goes to PERFORMANCE.md's
-# section for that board. VELMORA_HANDHELD_SYSTEM=trixie-arm64 runs the
-# Debian 13 arm64 guest (sdl12-compat on SDL 2's kmsdrm) with the arm64
-# build and package; its table has a section of its own.
+# VELMORA_HANDHELD_SYSTEM (bookworm-armhf, trixie-arm64, trixie-armhf) or
+# VELMORA_HANDHELD_MACHINE (virt: Debian 12's board whose framebuffer is 32
+# bits per pixel) runs that configuration alone; each has its own section.
 source "$(dirname "$0")/lib.sh"
+
+# Unconfigured, the default: both stacks in turn, each a run of its own.
+if [ -z "${VELMORA_HANDHELD_SYSTEM:-}" ] && [ -z "${VELMORA_HANDHELD_MACHINE:-}" ]; then
+  for system in bookworm-armhf trixie-arm64; do
+    VELMORA_HANDHELD_SYSTEM=$system bash scripts/bench-handheld.sh "$@"
+  done
+  exit 0
+fi
 
 settle=3
 measure=10
 smoke=0
-if [ "${1:-}" = --smoke ]; then
-  settle=1
-  measure=1
-  smoke=1
-fi
+runs_file=""
+# Rounds of the frame probe: drains, and frames presented.
+drains=20000
+frames=100
+case "${1:-}" in
+  --smoke) settle=1 measure=1 smoke=1 drains=2000 frames=10 ;;
+  --runs) runs_file=$(realpath "$2") ;;
+  "") ;;
+  *) echo "usage: bench-handheld.sh [--smoke | --runs FILE]" >&2; exit 2 ;;
+esac
 
 need_packages test
 
@@ -48,6 +68,11 @@ if [ -z "$deb" ] || [ "$arm_build/velmora" -nt "$deb" ]; then
 fi
 
 handheld_prepare
+why=$(handheld_cannot_run "$deb")
+if [ -n "$why" ]; then
+  echo "bench-handheld: $handheld_system skipped: $why" >&2
+  exit 0
+fi
 
 # The workloads and their ROMs in bench/roms/; the shipped demo runs in Velmora only.
 workloads=(compute idle draw full digit)
@@ -70,46 +95,86 @@ bench=$stage/handheld/bench
 mkdir -p "$bench"
 cp "$deb" "$stage/handheld/debs/"
 install -m 644 bench/handheld/guest-bench "$stage/handheld/checks"
-install -m 755 "$arm_build/bench/handheld/bare-workload" "$bench/bare-workload"
+for program in bare-workload frame-probe flip-watch.so; do
+  install -m 755 "$arm_build/bench/handheld/$program" "$bench/$program"
+done
+handheld_cross_cc "$stage/usr/local/bin/handheld-input" tests/handheld/handheld-input.c
 for workload in "${workloads[@]}"; do
   hex_to_rom "$(rom_source "$workload")" "$bench/$workload.ch8"
-  printf '%s velmora\n%s reference %s\n' "$workload" "$workload" "$(reference_options "$workload")"
-done > "$bench/runs"
+done
 cp roms/demo.ch8 "$bench/demo.ch8"
-echo "demo velmora" >> "$bench/runs"
+# The smoke run on SDL 2's kmsdrm, where each program's start and each
+# frame costs seconds of emulation on two cores, and a saturated window
+# tens: one workload without frames, the start-up, the probe's drain and
+# its frame (about 65 s on two cores instead of 150 for everything).
+windowed=("${workloads[@]}" demo)
+modes=(idle flip cell)
+if [ "$smoke" = 1 ] && [ "$handheld_kmsdrm" = yes ]; then
+  windowed=(compute)
+  modes=(idle flip)
+fi
+if [ -n "$runs_file" ]; then
+  cp "$runs_file" "$bench/runs"
+else
+  for workload in "${windowed[@]}"; do
+    echo "window $workload velmora"
+    [ "$workload" = demo ] || echo "window $workload reference $(reference_options "$workload")"
+  done
+  # The stack's own costs: start-up to the first frame (after the runs
+  # above, with mesa's shader cache filled, as on a device after its first
+  # start; then with that cache off, as on the first start), then the probe.
+  printf 'first-frame digit velmora\nfirst-frame digit reference\n'
+  if [ "$handheld_kmsdrm" = yes ] && [ "$smoke" = 0 ]; then
+    printf 'first-frame digit:cold %s MESA_SHADER_CACHE_DISABLE=true\n' velmora reference
+  fi
+  echo "probe drain probe drain $drains"
+  for mode in "${modes[@]}"; do echo "probe $mode probe $mode $frames"; done
+fi > "$bench/runs"
 echo "$settle $measure" > "$bench/window"
 handheld_layer "$stage" "$run/layer.cpio"
 handheld_initrd "$run/initrd" "$run/layer.cpio"
 
 runs=$(wc -l < "$bench/runs")
-echo "bench-handheld: $handheld_machine, $runs runs of $settle + $measure s (guest time), -icount shift=0" >&2
+echo "bench-handheld: $handheld_system on $handheld_machine, $runs runs (windows of $settle + $measure s of guest time), -icount shift=0" >&2
 status=0
 handheld_session --initrd "$run/initrd" --out "$run/session" --timeout $((240 + runs * (settle + measure) * 6)) \
   --idle $((90 + (settle + measure) * 6)) -- -icount shift=0 >"$run/session.out" || status=$?
-if [ "$status" != 0 ] || ! grep -q '@@bench' "$run/session/serial.log"; then
+log=$run/session/serial.log
+if [ "$status" != 0 ] || ! grep -q '@@end' "$log" || grep -q '@@result fail' "$log"; then
   cat "$run/session.out" >&2
-  tail -n 20 "$run/session/serial.log" >&2
+  grep '@@result fail' "$log" >&2 || tail -n 20 "$log" >&2
   echo "bench-handheld: the guest did not finish its runs" >&2
   exit 1
 fi
-
-command_line="VELMORA_HANDHELD_MACHINE=$handheld_machine bash scripts/bench-handheld.sh"
-[ "$handheld_machine" = vexpress ] && command_line="bash scripts/bench-handheld.sh"
-# The Debian 12 boards keep their sections' names; other systems' carry theirs.
-section=$handheld_machine
-if [ "$handheld_system" != bookworm-armhf ]; then
-  section=$handheld_system-$handheld_machine
-  command_line="VELMORA_HANDHELD_SYSTEM=$handheld_system bash scripts/bench-handheld.sh"
+if [ -n "$runs_file" ]; then
+  grep -E '^@@(bench|first-frame|probe|profile) ' "$log" | tr -d '\r'
+  exit 0
 fi
-python3 - "$run/session/serial.log" "$measure" "$section" "$command_line" "$smoke" <<'PY'
+
+# The section of docs/PERFORMANCE.md: the Debian 12 boards keep their names,
+# other systems' carry theirs. The default run makes both stacks' tables.
+section=$handheld_machine
+[ "$handheld_system" = bookworm-armhf ] || section=$handheld_system-$handheld_machine
+command_line="VELMORA_HANDHELD_SYSTEM=$handheld_system VELMORA_HANDHELD_MACHINE=$handheld_machine bash scripts/bench-handheld.sh"
+case "$handheld_system/$handheld_machine" in
+  bookworm-armhf/vexpress | trixie-arm64/virt) command_line="bash scripts/bench-handheld.sh" ;;
+  bookworm-armhf/virt) command_line="VELMORA_HANDHELD_MACHINE=virt bash scripts/bench-handheld.sh" ;;
+esac
+python3 - "$log" "$measure" "$section" "$command_line" "$smoke" <<'PY'
 import re, sys
 
-log, measure, machine, command, smoke = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5] == "1"
-runs = {}
+log, measure, section, command, smoke = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5] == "1"
+runs, first_frames, probes = {}, {}, {}
 for line in open(log, errors="replace"):
-    m = re.search(r"@@bench (\S+) (\S+) (\d+) (\S+) (\S+)", line)
+    m = re.search(r"@@bench (\S+) (\S+) (\d+) (\S+) (\S+) \d+ (\d+)", line)
     if m:
-        runs[(m.group(1), m.group(2))] = (int(m.group(3)), m.group(4), m.group(5))
+        runs[(m.group(1), m.group(2))] = (int(m.group(3)), m.group(4), m.group(5), int(m.group(6)))
+    m = re.search(r"@@first-frame (\S+) (\S+) (\d+)", line)
+    if m:
+        first_frames[(m.group(1), m.group(2))] = int(m.group(3))
+    m = re.search(r"@@probe (\S+) \S+ (\d+) (\d+)", line)
+    if m:
+        probes[m.group(1)] = int(m.group(3)) / int(m.group(2))
 
 def per(total, count):
     return total / count if count else float("nan")
@@ -119,7 +184,11 @@ def per(total, count):
 # number of steps and frames to within the difference in the time their 101
 # steps between two pacing checks take (see PERFORMANCE.md). A program that
 # uses nearly all of the guest's billion instructions a second is saturated:
-# there its count over the window says nothing of its cost.
+# there its count over the window says nothing of its cost, and the ratio is
+# that of the instructions per frame shown, each program's own frames
+# (counted by flip-watch.so) dividing its own count; such a workload's
+# frames come after a fixed number of instructions each, so a frame's share
+# of steps is the same in both programs.
 scale = 10 / measure
 capacity = 1e9 * measure
 # The digit's reference has no frame buffer to scan, so its goal is wider.
@@ -140,22 +209,52 @@ for workload in ["compute", "idle", "draw", "full", "digit", "demo"]:
     steps, frames = int(reference[1]) * scale, int(reference[2]) * scale
     saturated = max(velmora[0], reference[0]) > 0.95 * capacity
     goal = goals.get(workload, 1.05)
-    ratio = "saturated" if saturated else "%.3f %s" % (v / r, "met" if v / r <= goal else "MISSED")
-    # Saturated, Velmora runs its own number of steps, which nothing counts.
+    if saturated:
+        value = per(v, velmora[3]) / per(r, reference[3]) if velmora[3] and reference[3] else float("nan")
+        ratio = "%.3f %s, saturated: per frame" % (value, "met" if value <= goal else "MISSED")
+    else:
+        ratio = "%.3f %s" % (v / r, "met" if v / r <= goal else "MISSED")
+    # Saturated, Velmora runs its own number of steps, which nothing counts,
+    # and shows its own number of frames, which flip-watch.so counts.
     mine = (lambda text: "") if saturated else (lambda text: text)
     frame_cells = ("%.0f" % frames, mine("%.0f" % per(v, frames)), "%.0f" % per(r, frames),
                    mine("%.0f" % per(v - r, frames))) if frames else ("-", "", "", "")
+    if saturated and frames:
+        own = velmora[3] * scale
+        frame_cells = ("%.0f (Velmora %.0f)" % (frames, own), "%.0f" % per(v, own), "%.0f" % per(r, frames),
+                       "%.0f" % (per(v, own) - per(r, frames)))
     rows.append("| %s | %.2f M | %.2f M | %s | %.0f | %s | %.0f | %s | %s | %s | %s |" % (
         workload, v / 1e6, r / 1e6, ratio, steps, mine("%.0f" % per(v, steps)), per(r, steps), *frame_cells))
-table = "\n".join(rows)
+
+# The stack by itself: start-up, and the probe's rounds less the sleep and
+# the drain that each of them includes.
+def figure(value):
+    if value != value:
+        return "-"  # not run (the smoke run leaves some out)
+    return "%.2f M" % (value / 1e6) if value >= 1e6 else "%.0f" % value
+drain, idle, flip, cell = (probes.get(mode, float("nan")) for mode in ("drain", "idle", "flip", "cell"))
+def first_frame(label, program):
+    return figure(first_frames.get((label, program), float("nan")))
+stack = ["| the SDL 1.2 beneath, instructions | Velmora | reference or probe |", "|---|---:|---:|",
+         "| start-up to the first frame shown (digit) | %s | %s |" % (
+             first_frame("digit", "velmora"), first_frame("digit", "reference"))]
+if ("digit:cold", "velmora") in first_frames:
+    stack.append("| the same with mesa's shader cache off (`MESA_SHADER_CACHE_DISABLE=true`), as at the first start | %s | %s |" % (
+        first_frame("digit:cold", "velmora"), first_frame("digit:cold", "reference")))
+stack += [
+         "| one event drain (`SDL_PollEvent` until the queue is empty) | | %s |" % figure(drain),
+         "| showing a frame (`SDL_Flip` of 320x240) | | %s |" % figure(flip - idle),
+         "| showing it with one 2x2 cell changed (`SDL_UpdateRect`) | | %s |" % figure(cell - idle),
+         "| the difference: what grows with the picture's size | | %s |" % figure(flip - cell)]
+table = "\n".join(rows) + "\n\n" + "\n".join(stack)
 print(table)
 if smoke:
     sys.exit(0)
 
-# The table replaces the one of its board in docs/PERFORMANCE.md, between
+# The tables replace those of their section in docs/PERFORMANCE.md, between
 # two marker comments.
 path = "docs/PERFORMANCE.md"
-begin, end = "<!-- bench-handheld %s begin -->" % machine, "<!-- bench-handheld %s end -->" % machine
+begin, end = "<!-- bench-handheld %s begin -->" % section, "<!-- bench-handheld %s end -->" % section
 text = open(path).read()
 block = "%s\n`%s`:\n\n%s\n%s" % (begin, command, table, end)
 if begin in text and end in text:

@@ -32,6 +32,8 @@
 # VELMORA_HANDHELD_PANEL is virt's display mode, 320x240 by default: the
 # program's own, which classic SDL on fbcon needs (it does not scale), while
 # SDL 2 scales the picture to a bigger one.
+# VELMORA_HANDHELD_PERF=yes adds Linux's perf to the root (a base of its own),
+# for the benchmark's profiles.
 #
 # The root is made without running a single ARM program on the build
 # machine, so nothing is registered with binfmt_misc: mmdebstrap only
@@ -98,6 +100,18 @@ handheld_triplet=$(arm_triplet "$handheld_architecture")
 handheld_qemu=qemu-system-arm
 [ "$handheld_architecture" = arm64 ] && handheld_qemu=qemu-system-aarch64
 handheld_cache=$handheld_root/$velmora_build/handheld/$handheld_system
+# The guest's memory: the initramfs is unpacked into it.
+handheld_memory=1024
+# VELMORA_HANDHELD_PERF=yes adds Linux's perf to the root, for profiling in
+# the guest (bench/handheld/guest-bench's profile runs): a base of its own,
+# bigger by perf and the perl and python libraries it links; Debian 13's
+# needs a guest with twice the memory (vexpress-a9 has no more than 1 GB,
+# which Debian 12's smaller root still fits in).
+if [ "${VELMORA_HANDHELD_PERF:-no}" = yes ]; then
+  handheld_packages+=,linux-perf
+  handheld_cache+=-perf
+  [ "$handheld_suite" = bookworm ] || handheld_memory=2048
+fi
 handheld_panel=${VELMORA_HANDHELD_PANEL:-320x240}
 [[ "$handheld_panel" =~ ^[0-9]+x[0-9]+$ ]] || { echo "handheld: VELMORA_HANDHELD_PANEL is '$handheld_panel', not WIDTHxHEIGHT" >&2; return 1; }
 # The host's tools for building the guest, booting it and talking to it.
@@ -387,7 +401,7 @@ handheld_cross_cc() {  # out source
 # size is the output's preferred mode.
 handheld_qemu_command() {  # initrd [extra qemu options...]
   local initrd=$1; shift
-  local common=(-m 1024 -smp 1 -kernel "$handheld_base/vmlinuz" -initrd "$initrd"
+  local common=(-m "$handheld_memory" -smp 1 -kernel "$handheld_base/vmlinuz" -initrd "$initrd"
     -append "console=ttyAMA0 rdinit=/init panic=-1 loglevel=4"
     -display none -monitor none -nic none -audiodev none,id=silence -no-reboot)
   local gpu=(-device "virtio-gpu-device,xres=${handheld_panel%x*},yres=${handheld_panel#*x}" -global virtio-mmio.force-legacy=false)

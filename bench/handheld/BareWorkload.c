@@ -4,8 +4,9 @@
  *
  *   bare-workload [--sprite-only] ROM
  *
- * Start-up as the program's: SDL's video and joystick, joystick 0, no cursor,
- * the 320x240x16 mode, the caption, the ROM at 0x200. Then the main loop: a
+ * Start-up as the program's (BareStart.h: its settings for SDL, SDL's video
+ * and joystick, joystick 0, no cursor, the 320x240x16 mode), the caption,
+ * the ROM at 0x200. Then the main loop: a
  * pacing check before every 101st instruction that sleeps what is left of
  * 90 ms since the previous check's clock reading, one instruction, and
  * SDL_PollEvent until the queue is empty; Escape and joystick button 11 quit.
@@ -34,6 +35,7 @@
 #include <string.h>
 
 #include "BareMachine.h"
+#include "BareStart.h"
 
 enum {
     pacingPeriodMs = 90,
@@ -127,15 +129,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const char* romPath = argv[1 + spriteOnly];
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
-        fprintf(stderr, "SDL_Init failed: %s\n", SDL_GetError());
-        return 1;
-    }
-    SDL_JoystickOpen(0);
-    SDL_ShowCursor(SDL_DISABLE);
-    screen = SDL_SetVideoMode(320, 240, 16, 0);
+    screen = bareStartVideo();
     if (screen == NULL) {
-        fprintf(stderr, "SDL_SetVideoMode failed: %s\n", SDL_GetError());
         SDL_Quit();
         return 1;
     }
