@@ -11,7 +11,7 @@
 # its bare reference (bench/handheld/BareWorkload.c: the same work, the same
 # SDL calls and the same settings for SDL, nothing else): settle 3 s, read,
 # measure 10 s, read again. Then what the SDL 1.2 underneath costs by itself:
-# the instructions up to the first frame shown (bench/handheld/flip-watch.c,
+# the instructions up to the first frame shown (tools/flip-watch.c,
 # preloaded into both programs, which also counts the frames they show), and
 # the frame probe's event drain and presentation of a frame
 # (bench/handheld/FrameProbe.c). The guest-side runs are
@@ -95,9 +95,10 @@ bench=$stage/handheld/bench
 mkdir -p "$bench"
 cp "$deb" "$stage/handheld/debs/"
 install -m 644 bench/handheld/guest-bench "$stage/handheld/checks"
-for program in bare-workload frame-probe flip-watch.so; do
+for program in bare-workload frame-probe; do
   install -m 755 "$arm_build/bench/handheld/$program" "$bench/$program"
 done
+install -m 755 "$arm_build/flip-watch.so" "$bench/flip-watch.so"
 handheld_cross_cc "$stage/usr/local/bin/handheld-input" tests/handheld/handheld-input.c
 for workload in "${workloads[@]}"; do
   hex_to_rom "$(rom_source "$workload")" "$bench/$workload.ch8"

@@ -19,7 +19,7 @@
 # is missing). The X server's share is shown beside it: with a framebuffer
 # console there is no server, and the flip is a copy into video memory.
 # Frames/s is the rate of the frames the program showed (SDL_Flip, counted by
-# build/libframe-counter.so, from the first frame to the end): the pacing
+# build/flip-watch.so, from the first frame to the end): the pacing
 # sleeps only what is left of its period after the work, so a costlier frame
 # makes the machine run slower, and the rate shows it.
 # Peak RSS is the largest VmHWM of the three runs. Start-up is the median of
@@ -65,11 +65,11 @@ cpu_ns() {
 
 pid=
 on_exit '[ -z "$pid" ] || kill -KILL "$pid" 2>/dev/null'
-frame_counter=$PWD/$velmora_build/libframe-counter.so
+flip_watch=$PWD/$velmora_build/flip-watch.so
 # share LIBRARY_PATH X_PID ROM: runs the ROM for the measured time and sets
 # velmora_share and x_share (% of one core), peak_kib and frame_rate.
 share() {
-  LD_LIBRARY_PATH=$1 LD_PRELOAD="$frame_counter${LD_PRELOAD:+:$LD_PRELOAD}" VELMORA_FRAME_COUNT="$work/frames" \
+  LD_LIBRARY_PATH=$1 LD_PRELOAD="$flip_watch${LD_PRELOAD:+:$LD_PRELOAD}" FRAME_COUNT_FILE="$work/frames" \
     SDL_AUDIODRIVER=dummy "$velmora_build/velmora" "$work/$3.ch8" >/dev/null 2>&1 &
   pid=$!
   sleep 1  # start-up is not the steady state: measure from here

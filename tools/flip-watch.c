@@ -1,9 +1,9 @@
-/* Preloaded into a program on the emulated handheld (LD_PRELOAD), this
- * watches its SDL_Flip calls and nothing else: every call goes on to SDL's
- * own at once.
+/* Preloaded into a program (LD_PRELOAD), this watches its SDL_Flip calls and
+ * nothing else: every call goes on to SDL's own at once. It tells from
+ * outside the program how many frames it showed and what its first one cost.
  *
  *   LD_PRELOAD=flip-watch.so [FIRST_FRAME_FILE=FILE [FIRST_FRAME_STOP=1]]
- *     [FLIP_COUNT_FILE=COUNTER] PROGRAM...
+ *     [FLIP_COUNT_FILE=COUNTER] [FRAME_COUNT_FILE=REPORT] PROGRAM...
  *
  * FIRST_FRAME_FILE: when the first SDL_Flip returns, FILE gets one line, the
  * CPU time the whole process (every thread, the kernel's work on its behalf
@@ -15,9 +15,14 @@
  *
  * FLIP_COUNT_FILE: COUNTER is made 4 bytes long and mapped, and holds the
  * number of SDL_Flip calls so far as a native 32-bit unsigned number, which
- * another process reads while the program runs (od -t u4): the frames shown
- * by a program that does not count them itself. Counting costs one addition
- * per frame. */
+ * another process reads while the program runs (od -t u4). Counting costs
+ * one addition per frame.
+ *
+ * FRAME_COUNT_FILE: when the process ends through exit (the program returns
+ * from main after SDL_Quit, also after a stop signal), REPORT gets one line:
+ *   <frames> <seconds from the first frame to the end>
+ * The program paces itself by the clock, and what each frame costs slows the
+ * machine down: the rate of frames shows how fast it really ran. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <signal.h>
@@ -30,6 +35,9 @@
 #include <unistd.h>
 
 struct SDL_Surface;
+
+static volatile uint32_t* flips;
+static struct timespec firstFrame;
 
 static void writeFirstFrameTime(const char* path) {
     struct timespec used;
@@ -59,10 +67,10 @@ static volatile uint32_t* flipCounter(void) {
 
 int SDL_Flip(struct SDL_Surface* screen) {
     static int (*sdlFlip)(struct SDL_Surface*);
-    static volatile uint32_t* flips;
     if (sdlFlip == NULL) {
         sdlFlip = (int (*)(struct SDL_Surface*))dlsym(RTLD_NEXT, "SDL_Flip");
         flips = flipCounter();
+        clock_gettime(CLOCK_MONOTONIC, &firstFrame);
     }
     const int result = sdlFlip(screen);
     if (++*flips == 1) {
@@ -72,4 +80,20 @@ int SDL_Flip(struct SDL_Surface* screen) {
         if (stop != NULL && stop[0] == '1') raise(SIGSTOP);
     }
     return result;
+}
+
+static double secondsSince(const struct timespec* start) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (double)(now.tv_sec - start->tv_sec) + (now.tv_nsec - start->tv_nsec) / 1e9;
+}
+
+__attribute__((destructor)) static void writeFrameCount(void) {
+    const char* path = getenv("FRAME_COUNT_FILE");
+    if (path == NULL) return;
+    FILE* out = fopen(path, "w");
+    if (out == NULL) return;
+    const uint32_t frames = flips != NULL ? *flips : 0;
+    fprintf(out, "%lu %.3f\n", (unsigned long)frames, frames > 0 ? secondsSince(&firstFrame) : 0.0);
+    fclose(out);
 }
