@@ -125,49 +125,7 @@ require_commands test "$handheld_qemu" mmdebstrap cpio depmod modprobe dtc flock
 handheld_sources() {
   local own
   own=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-  python3 - "$own" "$handheld_suite" /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources <<'PY'
-import os, re, sys
-own, suite, files = sys.argv[1], sys.argv[2], sys.argv[3:]
-stanzas = []
-def renamed(suites):
-    if not own:
-        return []
-    return [suite + s[len(own):] for s in suites if s == own or s.startswith(own + "-")]
-for path in files:
-    if not os.path.isfile(path):
-        continue
-    text = open(path).read()
-    if path.endswith(".sources"):
-        for block in re.split(r"\n\s*\n", text):
-            fields, key = {}, None
-            for line in block.splitlines():
-                if line.startswith("#") or not line.strip():
-                    continue
-                if line[0].isspace() and key:
-                    fields[key] += "\n" + line
-                    continue
-                key, _, value = line.partition(":")
-                fields[key.strip()] = value.strip()
-            if "deb" not in fields.get("Types", "").split() or fields.get("Enabled", "yes") == "no":
-                continue
-            suites = renamed(fields.get("Suites", "").split())
-            if suites:
-                stanzas.append((fields["URIs"], suites, fields.get("Components", "main"), fields.get("Signed-By")))
-    else:
-        for line in text.splitlines():
-            m = re.match(r"\s*deb\s+(\[([^]]*)\]\s+)?(\S+)\s+(\S+)\s+(.*)", line)
-            if not m:
-                continue
-            signed = re.search(r"signed-by=(\S+)", m.group(2) or "")
-            suites = renamed([m.group(4)])
-            if suites:
-                stanzas.append((m.group(3), suites, m.group(5).split("#")[0].strip(), signed and signed.group(1)))
-for uris, suites, components, signed in stanzas:
-    print("Types: deb\nURIs: %s\nSuites: %s\nComponents: %s" % (uris, " ".join(suites), components))
-    if signed:
-        print("Signed-By: %s" % signed)
-    print()
-PY
+  python3 scripts/apt_sources.py renamed "$own" "$handheld_suite" "${apt_source_files[@]}"
 }
 
 # A private apt state with the system's package lists: handheld_apt_options

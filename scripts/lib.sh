@@ -73,41 +73,17 @@ require_commands() {
   done
 }
 
+# The machine's own apt sources, in the order apt reads them
+# (scripts/apt_sources.py parses both of their formats).
+apt_source_files=(/etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources)
+
 # debian_mirror: the URI of the Debian archive this machine's apt takes its
-# own release from, read from its package sources (one-line sources.list
-# files and deb822 .sources files alike); fails where none names that
-# release. Other releases' roots are made from the same archive.
+# own release from; fails where no source names that release. Other
+# releases' roots are made from the same archive.
 debian_mirror() {
-  local codename file found
+  local codename
   codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-  [ -n "$codename" ] || return 1
-  found=$(for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
-    [ -f "$file" ] || continue
-    if [[ $file == *.sources ]]; then
-      # Stanzas of "Key: values" lines, blank lines between them.
-      awk -v codename="$codename" '
-        function stanza_end() {
-          if (types ~ /(^| )deb( |$)/ && enabled !~ /^(no|false)$/ && (" " suites " ") ~ (" " codename " "))
-            { split(uris, u, " "); print u[1]; found = 1; exit }
-          types = uris = suites = enabled = ""
-        }
-        /^[ \t]*#/ { next }
-        /^[ \t]*$/ { stanza_end(); next }
-        { key = tolower($1); value = $0; sub(/^[^:]*:[ \t]*/, "", value) }
-        key == "types:" { types = value }
-        key == "uris:" { uris = value }
-        key == "suites:" { suites = value }
-        key == "enabled:" { enabled = tolower(value) }
-        END { if (!found) stanza_end() }' "$file"
-    else
-      # deb [options] URI SUITE COMPONENT...
-      awk -v codename="$codename" '
-        $1 == "deb" { i = 2; if ($i ~ /^\[/) { while ($i !~ /\]$/) i++; i++ }
-                      if ($(i + 1) == codename) { print $i; exit } }' "$file"
-    fi
-  done)
-  [ -n "$found" ] || return 1
-  echo "${found%%$'\n'*}"
+  python3 scripts/apt_sources.py mirror "$codename" "${apt_source_files[@]}"
 }
 
 # --- SDL 1.2 implementations ------------------------------------------------------
