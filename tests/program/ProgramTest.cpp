@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -237,6 +239,13 @@ TEST(Program, TheOneArgumentHelpOrVersionIsAnsweredWithoutStartingSdl) {
         {"-h", usageStart},
         {"--version", std::string("velmora ") + VELMORA_VERSION + "\n"},
     };
+    // The GNU conventions: where to report bugs and the home page after the
+    // usage; copyright, licence and warranty after the version.
+    const char* usageEnd = "\nReport bugs to: developers@velmora.org\nVelmora home page: <https://velmora.org/>\n";
+    const char* versionNotice = "Copyright (C) 2026 The Velmora developers\n"
+                                "License: MIT (Debian calls it Expat) <https://opensource.org/licenses/MIT>\n"
+                                "This is free software: you are free to change and redistribute it.\n"
+                                "There is NO WARRANTY, to the extent permitted by law.\n";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.argument);
         ScratchFolder folder;
@@ -246,8 +255,14 @@ TEST(Program, TheOneArgumentHelpOrVersionIsAnsweredWithoutStartingSdl) {
         EXPECT_EQ(program.standardError(), "");
         const std::string output = program.standardOutput();
         EXPECT_EQ(output.rfind(c.expectedStart, 0), 0u) << output;
-        if (c.expectedStart == usageStart) EXPECT_NE(output.find("./--help"), std::string::npos) << output;
-        else EXPECT_EQ(output, c.expectedStart);
+        if (c.expectedStart == usageStart) {
+            EXPECT_NE(output.find("./--help"), std::string::npos) << output;
+            EXPECT_EQ(output.find("folder"), std::string::npos) << output;
+            ASSERT_GE(output.size(), std::strlen(usageEnd));
+            EXPECT_EQ(output.substr(output.size() - std::strlen(usageEnd)), usageEnd);
+        } else {
+            EXPECT_EQ(output, c.expectedStart + versionNotice);
+        }
     }
 }
 
@@ -291,16 +306,26 @@ TEST(Program, AnyOtherArgumentListStillNamesTheRom) {
     }
 }
 
-// An answer that cannot be written is no success.
+// An answer that cannot be written is no success, and says why.
 TEST(Program, AnAnswerThatCannotBeWrittenEndsWithStatusOne) {
-    ScratchFolder folder;
-    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(full, 0);
-    const pid_t pid = startVelmora({"--help"}, folder.path(), STDERR_FILENO, "nonexistent", full);
-    ::close(full);
-    ASSERT_GT(pid, 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    for (const char* argument : {"--help", "--version"}) {
+        SCOPED_TRACE(argument);
+        ScratchFolder folder;
+        const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(full, 0);
+        const std::string errors = folder.file("errors");
+        const int errorFile = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(errorFile, 0);
+        const pid_t pid = startVelmora({argument}, folder.path(), errorFile, "nonexistent", full);
+        ::close(full);
+        ::close(errorFile);
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        std::ifstream written(errors);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}),
+                  "velmora: write error: No space left on device\n");
+    }
 }
