@@ -4,7 +4,7 @@
 # docs/demo.png.
 source "$(dirname "$0")/lib.sh"
 need_packages screenshot
-bash scripts/build.sh -DVELMORA_TESTS=OFF
+bash scripts/build.sh
 
 start_xvfb 24
 "$velmora_build/velmora" roms/demo.ch8 &
