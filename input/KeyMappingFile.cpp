@@ -113,7 +113,7 @@ namespace {
 struct Opened {
     std::FILE* file;  // open for reading, or null
     bool exists;      // something of that name is there, read or not
-    mode_t type;      // what it is (the S_IFMT bits), when it exists
+    mode_t type;      // what it is (the S_IFMT bits), 0 when that is not known
 };
 
 // Opens the name as the ROM is opened, and then asks the descriptor what it
@@ -157,7 +157,9 @@ std::string kindOfFile(mode_t type) {
 // that the first '.' cut the ROM path at ("~/.roms/pong.ch8" gives
 // "/home/user/"), so the user learns why no key works.
 OpenedKeyMapping chosen(const std::string& path, const Opened& opened) {
-    if (opened.file == nullptr && opened.exists && opened.type != S_IFREG) {
+    // Type 0: the status of an opened file could not be had; nothing is
+    // known to tell.
+    if (opened.file == nullptr && opened.exists && opened.type != 0 && opened.type != S_IFREG) {
         std::cerr << nameText(path) << ": the key mapping file is " << kindOfFile(opened.type)
                   << "; no key is mapped" << std::endl;
     }
