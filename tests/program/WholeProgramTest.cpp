@@ -630,6 +630,11 @@ TEST_F(WholeProgram, MissingRomSaysBadFileAndExitsWithOne) {
 // not be opened. Classic SDL fails in its x11 driver itself, with a reason
 // of its own.
 TEST_F(WholeProgram, AnXDisplayOpenedWithoutADescriptorLeftIsNamed) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' runtime reads files of its own as the program starts
+    // and reports a fault where it cannot.
+    GTEST_SKIP() << "the sanitizers need more descriptors than the limit leaves";
+#endif
     writeWatchRom("watch.ch8");
     program = std::make_unique<Program>(server.name, folder, std::vector<std::string>{"watch.ch8"},
                                         std::vector<int>{}, 4);
