@@ -113,6 +113,7 @@ namespace {
 struct Opened {
     std::FILE* file;  // open for reading, or null
     bool exists;      // something of that name is there, read or not
+    mode_t type;      // what it is (the S_IFMT bits), 0 when that is not known
 };
 
 // Opens the name as the ROM is opened, and then asks the descriptor what it
@@ -121,18 +122,48 @@ struct Opened {
 // does not wait (a FIFO with no writer would hold it for ever), is closed on
 // exec and never makes a terminal the controlling one. Only a regular file
 // is read. When the open fails, a status query of the name says whether it
-// exists, for the choice alone: nothing opens that name afterwards.
+// exists and what it is, for the choice and its warning alone: nothing opens
+// that name afterwards.
 Opened openRegularFile(const std::string& path) {
+    struct stat status;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        struct stat status;
-        return {nullptr, ::stat(path.c_str(), &status) == 0};
+        const bool exists = ::stat(path.c_str(), &status) == 0;
+        return {nullptr, exists, exists ? status.st_mode & S_IFMT : 0};
     }
-    struct stat status;
-    std::FILE* file = nullptr;
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) file = ::fdopen(fd, "rb");
+    if (::fstat(fd, &status) != 0) {
+        ::close(fd);
+        return {nullptr, true, 0};
+    }
+    std::FILE* file = S_ISREG(status.st_mode) ? ::fdopen(fd, "rb") : nullptr;
     if (file == nullptr) ::close(fd);
-    return {file, true};
+    return {file, true, status.st_mode & S_IFMT};
+}
+
+// What a file that is no regular file is, for its warning: "a directory, not
+// a regular file".
+std::string kindOfFile(mode_t type) {
+    switch (type) {
+    case S_IFDIR: return "a directory, not a regular file";
+    case S_IFIFO: return "a FIFO, not a regular file";
+    case S_IFCHR: return "a character device, not a regular file";
+    case S_IFBLK: return "a block device, not a regular file";
+    case S_IFSOCK: return "a socket, not a regular file";
+    default: return "not a regular file";
+    }
+}
+
+// The chosen file is there but holds no lines to read: most often a folder
+// that the first '.' cut the ROM path at ("~/.roms/pong.ch8" gives
+// "/home/user/"), so the user learns why no key works.
+OpenedKeyMapping chosen(const std::string& path, const Opened& opened) {
+    // Type 0: the status of an opened file could not be had; nothing is
+    // known to tell.
+    if (opened.file == nullptr && opened.exists && opened.type != 0 && opened.type != S_IFREG) {
+        std::cerr << nameText(path) << ": the key mapping file is " << kindOfFile(opened.type)
+                  << "; no key is mapped" << std::endl;
+    }
+    return {path, opened.file};
 }
 
 }  // namespace
@@ -141,8 +172,8 @@ Opened openRegularFile(const std::string& path) {
 OpenedKeyMapping openKeyMappingFile(const std::string& romPath) {
     const std::string stem = romPath.substr(0, romPath.find('.'));
     const Opened mapping = openRegularFile(stem);
-    if (mapping.exists) return {stem, mapping.file};
-    return {fallbackKeyMappingPath, openRegularFile(fallbackKeyMappingPath).file};
+    if (mapping.exists) return chosen(stem, mapping);
+    return chosen(fallbackKeyMappingPath, openRegularFile(fallbackKeyMappingPath));
 }
 
 void applyKeyMappingLines(std::FILE* file, const std::string& path, std::uint8_t (&keyMap)[inputCodeCount]) {

@@ -7,7 +7,10 @@
 // directory. Only a regular file is read: a stem that names a directory, FIFO,
 // device or socket is still the chosen file, so nothing is mapped and
 // "keymapping" is not tried; a "keymapping" that is no regular file is not
-// read either. No file at all is no error: every input stays unmapped.
+// read either. Either way one line says so: "<file>: the key mapping file is
+// a directory, not a regular file; no key is mapped" (a FIFO, a character
+// device, a block device, a socket). No file at all is no error: every input
+// stays unmapped.
 //
 // Format: bytes, no character conversion, lines ended by LF. Each line is one of
 //   - ignored: shorter than 2 characters (empty, or one character), or
@@ -81,7 +84,8 @@ struct OpenedKeyMapping {
 };
 
 // Chooses the key mapping file for a ROM path and opens it, in one open of
-// each name it looks at: what is read is what was checked.
+// each name it looks at: what is read is what was checked. Writes the line
+// for a chosen file that is no regular file.
 OpenedKeyMapping openKeyMappingFile(const std::string& romPath);
 
 // Applies the file's lines to the key map in file order, up to the end of the

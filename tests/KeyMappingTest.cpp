@@ -167,7 +167,8 @@ TEST(KeyMappingFile, AReadErrorEndsTheFileWithOneWarning) {
 }
 
 // Each candidate file maps input code 0 to a key of its own, so keyMap[0]
-// tells which one was read (NoKey: none).
+// tells which one was read (NoKey: none); a chosen file that is no regular
+// file says so in one line.
 TEST(KeyMappingFile, RomPathChoosesTheFile) {
     enum Kind { File, Folder, Fifo, Socket };
     struct Fixture {
@@ -182,22 +183,37 @@ TEST(KeyMappingFile, RomPathChoosesTheFile) {
         std::string romPath;
         std::vector<Fixture> fixtures;
         int keyOfInputZero;
+        std::string warning;  // on standard error
+    };
+    const auto notRegular = [](const std::string& file, const std::string& kind) {
+        return file + ": the key mapping file is " + kind + ", not a regular file; no key is mapped\n";
     };
     const Case cases[] = {
-        {"the stem", "games/pong.ch8", {stemFile, fallback}, 1},
-        {"no stem: keymapping", "games/pong.ch8", {fallback}, 2},
-        {"nothing at all", "games/pong.ch8", {}, NoKey},
-        {"a leading ./ leaves an empty stem", "./pong.ch8", {{"pong", File, "0=1\n"}, fallback}, 2},
-        {"the first '.' counts", "my.roms/pong.ch8", {{"my", File, "0=3\n"}, {"my.roms/pong", File, "0=4\n"}, fallback}, 3},
-        {"without '.' the ROM itself", "roms/PONG", {{"roms/PONG", File, "\x12\x00\n0=5\n"s}, fallback}, 5},
-        {"a folder stem is chosen, not read", "games.ch8", {{"games", Folder, ""}, fallback}, NoKey},
-        {"a FIFO stem is chosen, not read", "pipe.ch8", {{"pipe", Fifo, ""}, fallback}, NoKey},
-        {"a FIFO keymapping is not read", "pong.ch8", {{"keymapping", Fifo, ""}}, NoKey},
-        {"a folder keymapping is not read", "pong.ch8", {{"keymapping", Folder, ""}}, NoKey},
+        {"the stem", "games/pong.ch8", {stemFile, fallback}, 1, ""},
+        {"no stem: keymapping", "games/pong.ch8", {fallback}, 2, ""},
+        {"nothing at all", "games/pong.ch8", {}, NoKey, ""},
+        {"a leading ./ leaves an empty stem", "./pong.ch8", {{"pong", File, "0=1\n"}, fallback}, 2, ""},
+        {"the first '.' counts", "my.roms/pong.ch8", {{"my", File, "0=3\n"}, {"my.roms/pong", File, "0=4\n"}, fallback},
+         3, ""},
+        {"without '.' the ROM itself", "roms/PONG", {{"roms/PONG", File, "\x12\x00\n0=5\n"s}, fallback}, 5, ""},
+        {"a folder stem is chosen, not read", "games.ch8", {{"games", Folder, ""}, fallback}, NoKey,
+         notRegular("games", "a directory")},
+        // A folder with a '.' in its name: the stem is the folder above it.
+        {"a stem cut at a dotted folder", "roms/.hidden/pong.ch8", {{"roms/.hidden/pong", File, "0=1\n"}, fallback},
+         NoKey, notRegular("roms/", "a directory")},
+        {"a FIFO stem is chosen, not read", "pipe.ch8", {{"pipe", Fifo, ""}, fallback}, NoKey,
+         notRegular("pipe", "a FIFO")},
+        {"a FIFO keymapping is not read", "pong.ch8", {{"keymapping", Fifo, ""}}, NoKey,
+         notRegular("keymapping", "a FIFO")},
+        {"a folder keymapping is not read", "pong.ch8", {{"keymapping", Folder, ""}}, NoKey,
+         notRegular("keymapping", "a directory")},
         // A socket cannot be opened at all; it is there all the same.
-        {"a socket stem is chosen, not read", "sock.ch8", {{"sock", Socket, ""}, fallback}, NoKey},
-        {"no argument: test.rom gives test", "test.rom", {{"test", File, "0=6\n"}, fallback}, 6},
-        {"no argument, no test", "test.rom", {fallback}, 2},
+        {"a socket stem is chosen, not read", "sock.ch8", {{"sock", Socket, ""}, fallback}, NoKey,
+         notRegular("sock", "a socket")},
+        {"a device stem is chosen, not read", "/dev/null.ch8", {fallback}, NoKey,
+         notRegular("/dev/null", "a character device")},
+        {"no argument: test.rom gives test", "test.rom", {{"test", File, "0=6\n"}, fallback}, 6, ""},
+        {"no argument, no test", "test.rom", {fallback}, 2, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -237,12 +253,15 @@ TEST(KeyMappingFile, RomPathChoosesTheFile) {
             }
         });
         Cpu cpu;
+        testing::internal::CaptureStderr();
         {
             InsideFolder inside(folder.path());
             cpu.loadKeyMapping(c.romPath);
         }
+        const std::string warning = testing::internal::GetCapturedStderr();
         loaded = true;
         writer.join();
         EXPECT_EQ(static_cast<int>(cpu.keyMap[0]), c.keyOfInputZero);
+        EXPECT_EQ(warning, c.warning);
     }
 }

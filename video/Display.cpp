@@ -4,6 +4,7 @@
 
 #include <iostream>
 
+#include "machine/NameText.h"
 #include "video/CellColours.h"
 #include "video/SdlStack.h"
 #include "video/VideoDriverPolicy.h"
@@ -13,8 +14,11 @@ namespace {
 
 constexpr SDL_Rect pictureArea = {pictureLeft, pictureTop, pictureWidth, pictureHeight};
 
+// SDL's text can hold what the user wrote: sdl12-compat names the drivers of
+// SDL_VIDEODRIVER in it ("x11 not available"). Quoted as a name is, a
+// newline or an escape there cannot split the report or reach the terminal.
 void reportSdlFailure(const char* call) {
-    std::cerr << call << " failed: " << SDL_GetError() << std::endl;
+    std::cerr << call << " failed: " << nameText(SDL_GetError()) << std::endl;
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 
 #include <cstdlib>
 
-#include "video/SdlStack.h"
+#include "machine/NameText.h"
+#include "video/TerminalDescription.h"
 
 namespace {
 
@@ -24,6 +25,35 @@ std::string noDisplay(const std::string& why) {
     return "No display: " + why;
 }
 
+// Why caca, refused, could not draw on a terminal.
+std::string whyTheTerminalDriverDrawsNothing(const VideoDriverSurroundings& s) {
+    const std::string needsType = "the caca video driver needs a terminal type, and ";
+    if (s.terminalType.empty()) return noDisplay(needsType + "TERM is unset");
+    if (!s.terminalTypeDescribed) {
+        return noDisplay(needsType + "the system has no description of TERM=" + nameText(s.terminalType));
+    }
+    if (!s.outputIsTerminal) {
+        return noDisplay("the caca video driver draws into standard output, which is no terminal "
+                         "(SDL_VIDEODRIVER=caca draws there all the same)");
+    }
+    return noDisplay("the caca video driver draws on the terminal of standard output, "
+                     "and this process runs in the background there");
+}
+
+// True when standard output is a terminal of which this process is not in
+// the foreground process group. A terminal that is not the process's
+// controlling one has no foreground to be behind (tcgetpgrp fails there),
+// and changing its mode stops nobody.
+bool outputInBackground() {
+    const pid_t foreground = ::tcgetpgrp(STDOUT_FILENO);
+    return foreground != -1 && foreground != ::getpgrp();
+}
+
+std::string environmentText(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
 }  // namespace
 
 bool namesVideoDriver(const std::string& namedDrivers, const std::string& driver) {
@@ -39,34 +69,41 @@ bool namesVideoDriver(const std::string& namedDrivers, const std::string& driver
 
 bool terminalDriverDrawsNothing(const VideoDriverSurroundings& s) {
     if (s.cacaOutputChosen) return false;
-    if (!s.terminalTypeKnown) return true;
-    return !s.outputIsTerminal && !namesVideoDriver(s.namedDrivers, terminalDriver);
+    if (!s.terminalTypeDescribed) return true;
+    if (namesVideoDriver(s.namedDrivers, terminalDriver)) return false;
+    return !s.outputIsTerminal || !s.outputInForeground;
 }
 
 std::string refusalOfVideoDriver(const std::string& driver, const VideoDriverSurroundings& s) {
-    if (driver == terminalDriver && terminalDriverDrawsNothing(s)) {
-        if (!s.terminalTypeKnown) return noDisplay("the caca video driver needs a terminal type, and TERM is unset");
-        return noDisplay("the caca video driver draws into standard output, which is no terminal "
-                         "(SDL_VIDEODRIVER=caca draws there all the same)");
+    const bool refusedTerminal = driver == terminalDriver && terminalDriverDrawsNothing(s);
+    const bool refusedInvisible = isInvisible(driver) && !namesVideoDriver(s.namedDrivers, driver);
+    if (!refusedTerminal && !refusedInvisible) return {};
+    // SDL tries x11 before these, and passes over it only when it cannot
+    // open the display (no server there, or no descriptor left for the
+    // connection): that is the news, not the driver it fell back on.
+    if (!s.xDisplay.empty() && !namesVideoDriver(s.namedDrivers, driver)) {
+        return noDisplay("SDL could not open the X display " + nameText(s.xDisplay) + " that DISPLAY names");
     }
-    if (isInvisible(driver) && !namesVideoDriver(s.namedDrivers, driver)) {
-        return noDisplay("SDL chose its " + driver + " video driver, which shows nothing (SDL_VIDEODRIVER=" + driver +
-                         " runs on it all the same)");
-    }
-    return {};
+    if (refusedTerminal) return whyTheTerminalDriverDrawsNothing(s);
+    return noDisplay("SDL chose its " + driver + " video driver, which shows nothing (SDL_VIDEODRIVER=" + driver +
+                     " runs on it all the same)");
 }
 
 VideoDriverSurroundings settleVideoDriverBeforeInit() {
-    const char* named = std::getenv("SDL_VIDEODRIVER");
-    const char* terminalType = std::getenv("TERM");
+    const bool outputIsTerminal = ::isatty(STDOUT_FILENO) == 1;
+    const std::string terminalType = environmentText("TERM");
     const VideoDriverSurroundings surroundings = {
-        named != nullptr ? named : "",
-        ::isatty(STDOUT_FILENO) == 1,
-        terminalType != nullptr && *terminalType != '\0',
-        std::getenv("CACA_DRIVER") != nullptr,
+        environmentText("SDL_VIDEODRIVER"),
+        outputIsTerminal,
+        outputIsTerminal && !outputInBackground(),
+        terminalType,
+        hasTerminalDescription(terminalType),
+        !environmentText("CACA_DRIVER").empty(),
+        environmentText("DISPLAY"),
     };
     // libcaca's output that draws nothing; classic SDL's caca driver then
-    // starts without touching the terminal, and is refused once chosen.
-    if (terminalDriverDrawsNothing(surroundings)) setSdlHintUnlessSet("CACA_DRIVER", "null");
+    // starts without touching the terminal, and is refused once chosen. It
+    // replaces an empty CACA_DRIVER, which libcaca reads as unset.
+    if (terminalDriverDrawsNothing(surroundings)) ::setenv("CACA_DRIVER", "null", 1);
     return surroundings;
 }

@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -227,11 +228,13 @@ private:
 
 // The velmora binary started with the given arguments in the given working
 // folder, on the given display; its standard error goes to a file, unless it
-// is among the descriptors closed before the start.
+// is among the descriptors closed before the start. With a descriptor limit
+// it starts as a shell's "ulimit -n" starts it: only its standard streams
+// open, and no descriptor at or above the limit to be had.
 class Program {
 public:
     Program(const std::string& display, const std::string& folder, const std::vector<std::string>& arguments,
-            const std::vector<int>& closedDescriptors = {})
+            const std::vector<int>& closedDescriptors = {}, std::optional<rlim_t> descriptorLimit = std::nullopt)
         : errorFile(folder + "/stderr.txt") {
         pid = forkTiedChild();
         if (pid == 0) {
@@ -240,6 +243,11 @@ public:
             redirect(1, "/dev/null", O_WRONLY);  // not the test's output, which ctest reads to its end
             redirect(2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
             for (const int fd : closedDescriptors) ::close(fd);
+            if (descriptorLimit) {
+                ::close_range(3, ~0u, 0);
+                const rlimit limit = {*descriptorLimit, *descriptorLimit};
+                if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(126);
+            }
             ::setenv("DISPLAY", display.c_str(), 1);
             ::unsetenv("SDL_VIDEODRIVER");  // the real X11 driver, not the tests' dummy
             std::vector<char*> argv{const_cast<char*>(VELMORA_BINARY)};
@@ -614,6 +622,31 @@ TEST_F(WholeProgram, MissingRomSaysBadFileAndExitsWithOne) {
     program = start({"no-such.ch8"});
     EXPECT_EQ(waitForExit(*program), std::optional<int>(1));
     EXPECT_EQ(program->standardError(), "bad file\nno-such.ch8: No such file or directory\n");
+}
+
+// SDL passes over x11 where it cannot open the X display, here for want of a
+// descriptor for the connection, and falls back on a driver that shows
+// nothing (offscreen on sdl12-compat). The line names the display that could
+// not be opened. Classic SDL fails in its x11 driver itself, with a reason
+// of its own.
+TEST_F(WholeProgram, AnXDisplayOpenedWithoutADescriptorLeftIsNamed) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' runtime reads files of its own as the program starts
+    // and reports a fault where it cannot.
+    GTEST_SKIP() << "the sanitizers need more descriptors than the limit leaves";
+#endif
+    writeWatchRom("watch.ch8");
+    program = std::make_unique<Program>(server.name, folder, std::vector<std::string>{"watch.ch8"},
+                                        std::vector<int>{}, 4);
+    EXPECT_EQ(waitForExit(*program), std::optional<int>(1)) << program->standardError();
+    const std::string errors = program->standardError();
+    const std::size_t last = errors.rfind('\n', errors.size() >= 2 ? errors.size() - 2 : 0);
+    const std::string lastLine = errors.substr(last == std::string::npos ? 0 : last + 1);
+    const std::string named = "SDL_Init failed: No display: SDL could not open the X display " + server.name +
+                              " that DISPLAY names\n";
+    if (lastLine != "SDL_Init failed: Couldn't open X11 display\n") {
+        EXPECT_EQ(lastLine, named) << errors;
+    }
 }
 
 // A launcher may start the program with standard streams closed (2>&-). The

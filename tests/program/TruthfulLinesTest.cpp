@@ -1,0 +1,405 @@
+// Lines of the built program that must say what really happened, and stay
+// one line: why no display was found (a background job on the terminal, a
+// TERM without a description, an empty CACA_DRIVER, an X display that could
+// not be opened), SDL's own error text, names holding C1 controls, and a key
+// mapping file that is no regular file. The cases that need a terminal run
+// the program as a job of a terminal session of its own, on a
+// pseudo-terminal, as a shell with job control runs it.
+//
+// Classic SDL falls back on caca where there is no display, sdl12-compat on
+// offscreen: where the two differ, each case says what each one gives.
+// Classic SDL has no offscreen driver, so its refusal line tells the stacks
+// apart.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ProgramLaunch.h"
+#include "ProgramRun.h"
+#include "ScopedEnvironment.h"
+#include "ScratchFolder.h"
+#include "TiedChild.h"
+
+namespace {
+
+// 0123 is an unknown machine-code call: each time it runs, the program writes
+// this line; with the jump back, for ever.
+const std::string unknownCallLine = "Opcode 123 is unknown or not emulated\n";
+const std::string callingRom = std::string("\x01\x23"    // 200: unknown call, a line
+                                           "\x12\x00",   // 202: jump to 200
+                                           4);
+
+const std::string offscreenRefusal = "SDL_Init failed: No display: SDL chose its offscreen video driver, which "
+                                     "shows nothing (SDL_VIDEODRIVER=offscreen runs on it all the same)\n";
+
+// A console's DRM device cannot be hidden from SDL 2, which would draw there.
+bool consoleDisplayReachable() {
+    return ::access("/dev/dri", F_OK) == 0;
+}
+
+// No display reachable: no X server, no Wayland compositor, no framebuffer
+// (classic SDL reads SDL_FBDEV for its device), nothing named.
+void hideEveryDisplay(ScopedEnvironment& environment, const char* terminalType) {
+    environment.clear("DISPLAY");
+    environment.clear("WAYLAND_DISPLAY");
+    environment.clear("XDG_RUNTIME_DIR");
+    environment.clear("CACA_DRIVER");
+    environment.clear("TERMINFO");
+    environment.clear("TERMINFO_DIRS");
+    environment.set("SDL_FBDEV", "/nonexistent/fb0");
+    if (terminalType != nullptr) environment.set("TERM", terminalType);
+    else environment.clear("TERM");
+}
+
+// The last line of the text, with its newline; a library may write lines
+// of its own before the program's (SDL 2 about XDG_RUNTIME_DIR).
+std::string lastLine(const std::string& text) {
+    if (text.empty()) return "";
+    const std::size_t start = text.rfind('\n', text.size() - 2);
+    return text.substr(start == std::string::npos ? 0 : start + 1);
+}
+
+// The program as a job of a terminal session of its own. A session leader
+// stands in for the shell: its pseudo-terminal is its controlling terminal
+// and its process group the terminal's foreground. The job is a process of
+// that session, in the shell's group (a foreground job) or in a group of
+// its own (a background job, as "velmora rom &" in an interactive shell),
+// and it starts the program with its standard output on the terminal and
+// collects it. The job's process group has a parent in the session outside
+// it, so it is no orphan: changing the terminal's mode from the background
+// stops it with SIGTTOU, as it does in a real shell. Every process here dies
+// with the test.
+class TerminalJob {
+public:
+    TerminalJob(const std::string& rom, const std::string& folder, bool background) {
+        terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0) return;
+        const std::string screenName = ::ptsname(terminal);
+        int errorEnds[2], reportEnds[2];
+        if (::pipe2(errorEnds, O_CLOEXEC) != 0) return;
+        if (::pipe2(reportEnds, O_CLOEXEC) != 0) return;
+        shell = forkTiedChild();
+        if (shell == 0) {
+            ::setsid();
+            // Opened without O_NOCTTY by a session leader: its controlling terminal.
+            const int screen = ::open(screenName.c_str(), O_RDWR | O_CLOEXEC);
+            if (screen < 0) ::_exit(126);
+            const pid_t job = forkTiedChild();
+            if (job == 0) runJob(rom, folder, background, screen, errorEnds[1], reportEnds[1]);
+            ::waitpid(job, nullptr, 0);
+            ::_exit(0);
+        }
+        ::close(errorEnds[1]);
+        ::close(reportEnds[1]);
+        errors = errorEnds[0];
+        report = reportEnds[0];
+        if (shell > 0) readReport(program);
+    }
+    ~TerminalJob() {
+        if (shell > 0) {
+            ::kill(shell, SIGKILL);  // the job and the program die with it
+            ::waitpid(shell, nullptr, 0);
+        }
+        for (const int fd : {terminal, errors, report}) {
+            if (fd >= 0) ::close(fd);
+        }
+    }
+    TerminalJob(const TerminalJob&) = delete;
+    TerminalJob& operator=(const TerminalJob&) = delete;
+
+    bool started() const { return program > 0; }
+    void sendSignal(int signalNumber) const { ::kill(program, signalNumber); }
+
+    // Reads the terminal and standard error until the program ends or the
+    // deadline passes; the raw wait status, or nothing.
+    std::optional<int> waitForEnd(Clock::time_point deadline) {
+        while (!status && readSome(deadline)) {
+        }
+        return status;
+    }
+    // Reads on until the terminal has received that many bytes or the
+    // program ends; true when they came.
+    bool waitForDrawing(std::size_t bytes, Clock::time_point deadline) {
+        while (terminalText.size() < bytes && !status && readSome(deadline)) {
+        }
+        return terminalText.size() >= bytes;
+    }
+
+    const std::string& standardError() const { return errorText; }
+    const std::string& terminalOutput() const { return terminalText; }
+
+private:
+    // In the job's process: starts the program, says its pid, collects it
+    // and says its status.
+    [[noreturn]] static void runJob(const std::string& rom, const std::string& folder, bool background, int screen,
+                                    int errorEnd, int reportEnd) {
+        if (background) ::setpgid(0, 0);
+        const pid_t pid = startVelmora({rom}, folder, errorEnd, nullptr, screen);
+        ssize_t ignored = ::write(reportEnd, &pid, sizeof pid);
+        int raw = 0;
+        while (::waitpid(pid, &raw, 0) < 0) {
+        }
+        ignored = ::write(reportEnd, &raw, sizeof raw);
+        (void)ignored;
+        ::_exit(0);
+    }
+
+    template <typename Value>
+    bool readReport(Value& value) {
+        return ::read(report, &value, sizeof value) == static_cast<ssize_t>(sizeof value);
+    }
+
+    bool readSome(Clock::time_point deadline) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return false;
+        pollfd ends[] = {{terminal, POLLIN, 0}, {errors, POLLIN, 0}, {report, POLLIN, 0}};
+        if (::poll(ends, 3, static_cast<int>(left)) <= 0) return false;
+        char buffer[4096];
+        if (ends[0].revents & POLLIN) {
+            const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+            if (n > 0) terminalText.append(buffer, static_cast<std::size_t>(n));
+        }
+        if (ends[1].revents & POLLIN) {
+            const ssize_t n = ::read(errors, buffer, sizeof buffer);
+            if (n > 0) errorText.append(buffer, static_cast<std::size_t>(n));
+        }
+        if (ends[2].revents & (POLLIN | POLLHUP)) {
+            int raw;
+            if (readReport(raw)) status = raw;
+            else return false;  // the job is gone without a word
+        }
+        if (status) {
+            // What the program wrote before it ended is all there now.
+            for (ssize_t n; (n = readNow(errors, buffer, sizeof buffer)) > 0;) errorText.append(buffer, n);
+        }
+        return true;
+    }
+
+    static ssize_t readNow(int fd, char* buffer, std::size_t size) {
+        pollfd end = {fd, POLLIN, 0};
+        return ::poll(&end, 1, 0) == 1 && (end.revents & POLLIN) ? ::read(fd, buffer, size) : 0;
+    }
+
+    int terminal = -1, errors = -1, report = -1;
+    pid_t shell = -1, program = -1;
+    std::optional<int> status;
+    std::string errorText, terminalText;
+};
+
+// Where the terminal's entry for xterm is, so that a test can copy it under
+// another name; empty when this system has none.
+std::string systemXtermEntry() {
+    for (const char* folder : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) {
+        const std::string entry = std::string(folder) + "/x/xterm";
+        if (::access(entry.c_str(), R_OK) == 0) return entry;
+    }
+    return "";
+}
+
+}  // namespace
+
+// On a terminal, caca draws only for a process in the terminal's foreground
+// (a background job would stop for good at ncurses' first change of the
+// terminal's mode) and only on a TERM that ncurses finds a description of,
+// where the search that ncurses makes looks (else ncurses ends the process
+// from inside SDL_Init with "Error opening terminal: bogus.").
+TEST(TruthfulLines, OnATerminalCacaDrawsOnlyInTheForegroundAndOnADescribedTerm) {
+    if (consoleDisplayReachable()) GTEST_SKIP() << "SDL 2 could find a display on /dev/dri here";
+    const std::string xterm = systemXtermEntry();
+    if (xterm.empty()) GTEST_SKIP() << "this system has no terminal description of xterm";
+    ScratchFolder folder;
+    const std::string rom = folder.write("calls.ch8", callingRom);
+    std::filesystem::create_directories(folder.file("terminfo/v"));
+    std::filesystem::copy_file(xterm, folder.file("terminfo/v/velmora-own-term"));
+    const std::string draws;  // no refusal: caca draws on the terminal
+    const struct {
+        const char* name;
+        const char* terminalType;
+        bool background;
+        bool ownTerminfo;         // TERMINFO names the folder with velmora-own-term
+        std::string classicLine;  // the refusal on classic SDL, or draws
+    } cases[] = {
+        {"a foreground job on xterm", "xterm", false, false, draws},
+        {"a type described in TERMINFO", "velmora-own-term", false, true, draws},
+        {"a type without a description", "bogus", false, false,
+         "SDL_Init failed: No display: the caca video driver needs a terminal type, and the system has no "
+         "description of TERM=bogus\n"},
+        {"a background job", "xterm", true, false,
+         "SDL_Init failed: No display: the caca video driver draws on the terminal of standard output, and this "
+         "process runs in the background there\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnvironment environment;
+        hideEveryDisplay(environment, c.terminalType);
+        if (c.ownTerminfo) environment.set("TERMINFO", folder.file("terminfo").c_str());
+        TerminalJob job(rom, folder.path(), c.background);
+        ASSERT_TRUE(job.started()) << "no pseudo-terminal session";
+        const Clock::time_point deadline = Clock::now() + patience;
+        if (c.classicLine == draws && job.waitForDrawing(2000, deadline)) {
+            job.sendSignal(SIGTERM);
+            const std::optional<int> status = job.waitForEnd(deadline);
+            ASSERT_TRUE(status.has_value()) << "the stop did not end the program";
+            EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + SIGTERM) << "status " << *status;
+            continue;
+        }
+        const std::optional<int> status = job.waitForEnd(deadline);
+        ASSERT_TRUE(status.has_value()) << "still running; standard error:\n" << job.standardError();
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << "status " << *status;
+        const std::string line = lastLine(job.standardError());
+        if (line == offscreenRefusal) continue;  // sdl12-compat, which has no caca
+        EXPECT_NE(c.classicLine, draws) << "caca did not draw: " << job.standardError();
+        EXPECT_EQ(line, c.classicLine) << job.standardError();
+        EXPECT_EQ(job.terminalOutput(), "") << "a refused start drew on the terminal";
+    }
+}
+
+// libcaca reads an empty CACA_DRIVER as unset and chooses its output
+// itself: into a file or pipe, caca would pour escape codes without end.
+TEST(TruthfulLines, AnEmptyCacaDriverIsNoChoiceOfOutput) {
+    if (consoleDisplayReachable()) GTEST_SKIP() << "SDL 2 could find a display on /dev/dri here";
+    ScratchFolder folder;
+    const std::string rom = folder.write("calls.ch8", callingRom);
+    ScopedEnvironment environment;
+    hideEveryDisplay(environment, "xterm");
+    environment.set("CACA_DRIVER", "");
+    Program program({rom}, folder.path(), nullptr);
+    ASSERT_TRUE(program.started());
+    EXPECT_EQ(program.waitForExit(), 1) << program.standardError().substr(0, 2000);
+    const std::string line = lastLine(program.standardError());
+    if (line != offscreenRefusal) {
+        EXPECT_EQ(line, "SDL_Init failed: No display: the caca video driver draws into standard output, which is "
+                        "no terminal (SDL_VIDEODRIVER=caca draws there all the same)\n");
+    }
+    EXPECT_EQ(program.standardOutput(), "");
+}
+
+// Where DISPLAY names an X display that SDL could not open, SDL went on to
+// caca (classic) or offscreen (sdl12-compat): the line says what failed.
+TEST(TruthfulLines, AnXDisplayThatCannotBeOpenedIsNamed) {
+    if (consoleDisplayReachable()) GTEST_SKIP() << "SDL 2 could find a display on /dev/dri here";
+    const char* const display = ":64999";
+    if (::access("/tmp/.X11-unix/X64999", F_OK) == 0) GTEST_SKIP() << "an X server listens on " << display;
+    ScratchFolder folder;
+    const std::string rom = folder.write("calls.ch8", callingRom);
+    ScopedEnvironment environment;
+    hideEveryDisplay(environment, "xterm");
+    environment.set("DISPLAY", display);
+    Program program({rom}, folder.path(), nullptr);
+    ASSERT_TRUE(program.started());
+    EXPECT_EQ(program.waitForExit(), 1) << program.standardError().substr(0, 2000);
+    EXPECT_EQ(lastLine(program.standardError()),
+              "SDL_Init failed: No display: SDL could not open the X display :64999 that DISPLAY names\n");
+    EXPECT_EQ(program.standardOutput(), "");
+}
+
+// sdl12-compat names the drivers of SDL_VIDEODRIVER in its error text, so
+// what the user wrote there reaches the line; classic SDL says "No
+// available video device" for any name. A newline must not make a second
+// line (one that begins "bad file", what scripts read as a ROM failure),
+// and an escape must not reach the terminal.
+TEST(TruthfulLines, SdlsErrorTextStaysOneLine) {
+    ScratchFolder folder;
+    const std::string rom = folder.write("calls.ch8", callingRom);
+    const std::string classicLine = "SDL_Init failed: No available video device\n";
+    const struct {
+        const char* name;
+        const char* videoDriver;
+        std::string compatLine;
+    } cases[] = {
+        {"a newline", "x\nbad file", "SDL_Init failed: 'x'$'\\n''bad file not available'\n"},
+        {"an escape sequence", "\x1b[2Jx", "SDL_Init failed: $'\\033''[2Jx not available'\n"},
+        {"a C1 control", "\xc2\x9b" "2Jx", "SDL_Init failed: $'\\302\\233''2Jx not available'\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Program program({rom}, folder.path(), c.videoDriver);
+        ASSERT_TRUE(program.started());
+        EXPECT_EQ(program.waitForExit(), 1);
+        const std::string& errors = program.standardError();
+        const std::string line = lastLine(errors);
+        if (line != classicLine) {
+            EXPECT_EQ(line, c.compatLine) << errors;
+        }
+        EXPECT_EQ(errors.find("\nbad file"), std::string::npos) << errors;
+        EXPECT_EQ(errors.find('\x1b'), std::string::npos) << errors;
+        EXPECT_EQ(errors.find("\xc2\x9b"), std::string::npos) << errors;
+    }
+}
+
+// A C1 control in a name (CSI, U+009B, acts as ESC [ on terminals that
+// honour C1) is quoted as bash quotes it, as UTF-8 and as a lone byte; a
+// character of UTF-8 that merely holds the byte 0x9B stays as it is.
+TEST(TruthfulLines, ANameWithAC1ControlIsQuoted) {
+    ScratchFolder folder;
+    const struct {
+        const char* name;
+        std::string file;
+        std::string shown;
+    } cases[] = {
+        {"U+009B as UTF-8", "bad\xc2\x9b" "2Jfile.ch8", "bad'$'\\302\\233''2Jfile.ch8'"},
+        {"the byte 0x9b", "bad\x9b" "2Jfile.ch8", "bad'$'\\233''2Jfile.ch8'"},
+        {"U+015B, which holds 0x9b", "\xc5\x9b.ch8", "\xc5\x9b.ch8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string missing = folder.file(c.file);
+        Program program({missing}, folder.path());
+        ASSERT_TRUE(program.started());
+        EXPECT_EQ(program.waitForExit(), 1);
+        const std::string quotedFolder = c.shown == c.file ? folder.path() : "'" + folder.path();
+        EXPECT_EQ(program.standardError(),
+                  "bad file\n" + quotedFolder + "/" + c.shown + ": No such file or directory\n");
+    }
+}
+
+// The key mapping file is the ROM path up to its first '.', whatever that
+// names. Where that is no regular file, nothing is mapped, and one line says
+// so; the program runs on.
+TEST(TruthfulLines, AKeyMappingStemThatIsNoRegularFileSaysSo) {
+    const auto notRegular = [](const std::string& stem, const std::string& kind) {
+        return stem + ": the key mapping file is " + kind + ", not a regular file; no key is mapped\n";
+    };
+    const struct {
+        const char* name;
+        std::string romPath;                // inside the folder
+        std::vector<std::string> folders;   // made inside it
+        std::string fifo;                   // made inside it, when named
+        std::string warning;                // with the folder's path in front
+    } cases[] = {
+        {"a folder with a '.' in its name cuts the path at its parent", "roms/.hidden/pong.ch8",
+         {"roms/.hidden"}, "", notRegular("roms/", "a directory")},
+        {"a.b/pong.ch8 where a is a folder", "a.b/pong.ch8", {"a.b", "a"}, "", notRegular("a", "a directory")},
+        {"a FIFO", "game.ch8", {}, "game", notRegular("game", "a FIFO")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        for (const std::string& inside : c.folders) std::filesystem::create_directories(folder.file(inside));
+        if (!c.fifo.empty()) {
+            ASSERT_EQ(::mkfifo(folder.file(c.fifo).c_str(), 0600), 0);
+        }
+        folder.write("keymapping", "3=5\n");  // never read: the stem is chosen
+        const std::string rom = folder.write(c.romPath, callingRom);
+        Program program({rom}, folder.path());
+        ASSERT_TRUE(program.started());
+        ASSERT_TRUE(program.waitForText(unknownCallLine)) << program.standardError();
+        program.sendSignal(SIGTERM);
+        EXPECT_EQ(program.waitForExit(), 128 + SIGTERM);
+        const std::string& errors = program.standardError();
+        EXPECT_EQ(errors.substr(0, errors.find(unknownCallLine)), folder.path() + "/" + c.warning);
+    }
+}
