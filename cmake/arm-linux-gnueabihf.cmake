@@ -1,5 +1,7 @@
 # Cross build for the handheld: 32-bit ARM Linux, hard-float ABI, with
-# Debian's cross compiler (crossbuild-essential-armhf).
+# Debian's cross compiler (crossbuild-essential-armhf), for the unit tests
+# under qemu's user mode and the handheld benchmark's bare references (the
+# packages are built by dpkg-buildpackage in scripts/build-root.sh's root).
 #
 # The C and C++ runtime come with the cross compiler (/usr/arm-linux-gnueabihf).
 # SDL 1.2, the libraries it links and googletest come from Debian's armhf
@@ -75,13 +77,4 @@ else()
 endif()
 if(VELMORA_QEMU_ARM)
   set(CMAKE_CROSSCOMPILING_EMULATOR "${VELMORA_QEMU_ARM};-L;${VELMORA_ARM_SYSROOT}")
-endif()
-
-# Debian package architecture of what this build makes.
-if(VELMORA_ARM_TRIPLET STREQUAL "aarch64-linux-gnu")
-  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
-elseif(VELMORA_ARM_TRIPLET STREQUAL "arm-linux-gnueabi")
-  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE armel)
-else()
-  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE armhf)
 endif()

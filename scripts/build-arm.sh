@@ -3,8 +3,8 @@
 # the default) or build-arm64/ (64-bit ARM):
 #   build-arm/velmora               the program
 #   build-arm/tests/velmora_tests   its unit tests (run them with scripts/test-arm.sh)
-#   build-arm/sysroot/var/lib/dpkg  dpkg's records of the sysroot's packages, from
-#                                   which the package's Depends are worked out
+#   build-arm/bench/handheld/       the bare references of the handheld benchmark
+# The packages are not made here but in the build root (scripts/package.sh).
 #
 # SDL 1.2, every library it links and googletest are Debian's packages of that
 # architecture, fetched with apt-get download through a private apt state in build-arm/apt
@@ -12,9 +12,7 @@
 # are) and unpacked with
 # dpkg -x into build-arm/sysroot. Packages already fetched or unpacked are
 # kept, so a second run only builds.
-# The C and C++ runtime are the cross compiler's; that architecture's libc6,
-# libgcc-s1 and libstdc++6 are fetched into build-arm/runtime-debs only for
-# their records.
+# The C and C++ runtime are the cross compiler's.
 #
 #   build-arm.sh [armhf|arm64|armel] [extra cmake arguments]
 source "$(dirname "$0")/lib.sh"
@@ -30,7 +28,6 @@ qemu_user=qemu-arm-static
 build=$root/$(arm_build_folder "$architecture")
 apt_state=$build/apt
 debs=$build/debs
-runtime_debs=$build/runtime-debs
 sysroot=$build/sysroot
 
 require_commands test "$triplet-g++" "$qemu_user" apt-get dpkg cmake pkg-config
@@ -38,7 +35,7 @@ require_commands test "$triplet-g++" "$qemu_user" apt-get dpkg cmake pkg-config
 # A private apt: its own lists, cache and status, reading the machine's own
 # package sources for $architecture only.
 mkdir -p "$apt_state"/lists/partial "$apt_state"/cache/archives/partial \
-         "$apt_state"/etc/preferences.d "$debs" "$runtime_debs" "$sysroot"
+         "$apt_state"/etc/preferences.d "$debs" "$sysroot"
 touch "$apt_state/status"
 apt_options=(
   -o "APT::Architecture=$architecture" -o "APT::Architectures::=$architecture"
@@ -55,9 +52,7 @@ apt_options=(
 # apt resolves it on an empty system, plus googletest's static libraries and
 # SDL's development files (headers, libSDL.so, sdl.pc) without SDL's own
 # development dependencies, which the program does not use. The C and C++
-# runtime are the cross compiler's, so those packages are left out of the
-# sysroot; they are fetched beside it (runtime-debs/) only for their records:
-# which versions of the libraries brought which symbols.
+# runtime are the cross compiler's, so those packages are left out.
 runtime_packages=(libc6 libgcc-s1 libstdc++6)
 package_list=$build/packages.txt
 if [ ! -s "$package_list" ]; then
@@ -93,7 +88,6 @@ download_missing() {
 }
 mapfile -t sysroot_packages < "$package_list"
 download_missing "$debs" "${sysroot_packages[@]}"
-download_missing "$runtime_debs" "${runtime_packages[@]}"
 
 mkdir -p "$sysroot/.unpacked"
 for deb in "$debs"/*.deb; do
@@ -110,8 +104,6 @@ mkdir -p "$sysroot/lib"
 for library in /usr/"$triplet"/lib/ld-linux*.so.* /usr/"$triplet"/lib/*.so.[0-9]*; do
   ln -sfn "$library" "$sysroot/lib/$(basename "$library")"
 done
-
-bash scripts/sysroot-dpkg-database.sh "$architecture" "$sysroot" "$debs" "$runtime_debs"
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/arm-linux-gnueabihf.cmake" \
