@@ -14,8 +14,12 @@ sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 # A fresh machine's apt has no lists yet.
 apt-cache show --no-all-versions libsdl1.2-dev >/dev/null 2>&1 || "${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get build-dep -y -qq --no-install-recommends \
-  -o DPkg::Lock::Timeout=600 -P nocheck ./ >/dev/null
+apt_log=$(mktemp)
+remove_on_exit "$apt_log"
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get build-dep -y -q --no-install-recommends \
+  -o DPkg::Lock::Timeout=600 -P nocheck ./ >"$apt_log"
+# What apt fetched and installed, in its own words.
+grep -E '^(Need to get|After this operation|[0-9]+ upgraded)' "$apt_log" || true
 architecture=$(dpkg --print-architecture)
 folder=$velmora_packages/$architecture
 source_copy=$(package_source "$folder")
