@@ -55,16 +55,16 @@ esac
 need_packages test
 
 # The ARM build holds the bare references. The package is the handheld
-# stage's (scripts/package.sh) when it is newer than the ARM build's
-# program, else one made here in the build root (scripts/build-root.sh).
+# stage's (scripts/package.sh) when no source of the program is newer, else
+# one made here in the build root (scripts/build-root.sh).
 source scripts/handheld-guest.sh
 bash scripts/build-arm.sh "$handheld_architecture" >/dev/null
 arm_build=$(arm_build_folder "$handheld_architecture")
 run=$(mktemp -d /tmp/velmora-bench-handheld-XXXXXX)
 remove_on_exit "$run"
 deb=$velmora_packages/velmora_$(velmora_version)_$handheld_architecture.deb
-if [ ! -e "$deb" ] || [ "$arm_build/velmora" -nt "$deb" ]; then
-  bash scripts/build-root.sh "$handheld_architecture" "$run/package"
+if [ ! -e "$deb" ] || [ -n "$(find app machine input video cmake debian CMakeLists.txt -newer "$deb" -print -quit)" ]; then
+  bash scripts/build-root.sh package "$handheld_architecture" "$run/package"
   deb=$(ls "$run"/package/$(handheld_deb_pattern))
 fi
 

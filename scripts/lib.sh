@@ -8,24 +8,21 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # The native build folder: scripts/build.sh configures and builds it.
 velmora_build=build
 
-# arm_build_folder [armhf|arm64|armel]: the cross build's folder, which
+# arm_build_folder [armhf|arm64]: the cross build's folder, which
 # scripts/build-arm.sh configures and builds: build-arm for 32-bit handhelds
-# (armhf, the default), build-arm64 for 64-bit ones, build-armel for
-# soft-float ones.
+# (armhf, the default), build-arm64 for 64-bit ones.
 arm_build_folder() {
   case "${1:-armhf}" in
     arm64) echo build-arm64 ;;
-    armel) echo build-armel ;;
     *) echo build-arm ;;
   esac
 }
 
-# arm_triplet [armhf|arm64|armel]: the GNU triplet of that Debian
-# architecture, as its cross compiler (crossbuild-essential-ARCH) is named.
+# arm_triplet [armhf|arm64]: the GNU triplet of that Debian architecture,
+# as its cross compiler (crossbuild-essential-ARCH) is named.
 arm_triplet() {
   case "${1:-armhf}" in
     arm64) echo aarch64-linux-gnu ;;
-    armel) echo arm-linux-gnueabi ;;
     *) echo arm-linux-gnueabihf ;;
   esac
 }

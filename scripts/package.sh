@@ -36,7 +36,7 @@ remove_on_exit "$scratch"
 for architecture in "${architectures[@]}"; do
   start=$(date +%s)
   deb=velmora_${version}_$architecture.deb
-  bash scripts/build-root.sh "$architecture" "$out/$architecture"
+  bash scripts/build-root.sh package "$architecture" "$out/$architecture"
   cp "$out/$architecture/$deb" "$out/$deb"
   debs+=("$out/$deb")
 
@@ -60,10 +60,10 @@ for architecture in "${architectures[@]}"; do
     || fail "$deb: /usr/bin/velmora is $(file -b "$scratch/unpacked/usr/bin/velmora")"
 
   # The same source built again from nothing, in another folder.
-  bash scripts/build-root.sh "$architecture" "$out/repro/$architecture"
-  cmp "$out/$deb" "$out/repro/$architecture/$deb" \
-    || fail "two builds of one source made different packages: $out/$deb and $out/repro/$architecture/$deb"
-  rm -rf "$out/repro/$architecture"
+  bash scripts/build-root.sh package "$architecture" "$out/repro-$architecture"
+  cmp "$out/$deb" "$out/repro-$architecture/$deb" \
+    || fail "two builds of one source made different packages: $out/$deb and $out/repro-$architecture/$deb"
+  rm -rf "$out/repro-$architecture"
 
   echo "package.sh: $deb, built twice the same ($(($(date +%s) - start)) s); Depends: $(dpkg-deb -f "$out/$deb" Depends)"
   info=$(sed -n 's/^I: [^ ]* \([^ ]*\).*/\1/p' <<<"$report" | sort -u | tr '\n' ' ')
