@@ -54,25 +54,21 @@ esac
 
 need_packages test
 
-# The ARM build holds the program and the bare reference. The package is the
-# handheld stage's when it is newer than the ARM program, else one made here.
+# The ARM build holds the bare references. The package is the handheld
+# stage's (scripts/package.sh) when no source of the program is newer, else
+# one made here in the build root (scripts/build-root.sh).
 source scripts/handheld-guest.sh
 bash scripts/build-arm.sh "$handheld_architecture" >/dev/null
 arm_build=$(arm_build_folder "$handheld_architecture")
 run=$(mktemp -d /tmp/velmora-bench-handheld-XXXXXX)
 remove_on_exit "$run"
-deb=$(ls "$velmora_build"/packages/$(handheld_deb_pattern) 2>/dev/null | head -n 1 || true)
-if [ -z "$deb" ] || [ "$arm_build/velmora" -nt "$deb" ]; then
-  (cd "$arm_build" && cpack -G DEB -B "$run/package" >/dev/null)
+deb=$velmora_packages/velmora_$(velmora_version)_$handheld_architecture.deb
+if [ ! -e "$deb" ] || [ -n "$(find app machine input video cmake debian CMakeLists.txt -newer "$deb" -print -quit)" ]; then
+  bash scripts/build-root.sh package "$handheld_architecture" "$run/package"
   deb=$(ls "$run"/package/$(handheld_deb_pattern))
 fi
 
 handheld_prepare
-why=$(handheld_cannot_run "$deb")
-if [ -n "$why" ]; then
-  echo "bench-handheld: $handheld_system skipped: $why" >&2
-  exit 0
-fi
 
 # The workloads and their ROMs in bench/roms/; the shipped demo runs in Velmora only.
 workloads=(compute idle draw full digit)

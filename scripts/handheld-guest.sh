@@ -12,7 +12,6 @@
 #   handheld_initrd OUT LAYER...      # the base's root followed by layers
 #   handheld_session OPTIONS...       # boots and talks to the guest (handheld-session.py)
 #   handheld_deb_pattern              # the package the guest installs: velmora_*_ARCH.deb
-#   handheld_cannot_run DEB           # why DEB's program cannot run there (nothing when it can)
 #
 # VELMORA_HANDHELD_SYSTEM picks the guest's system:
 #   bookworm-armhf  (default) Debian 12, 32-bit ARM: classic SDL 1.2 drawing
@@ -156,7 +155,7 @@ handheld_base_key() {
   {
     # What builds the base, not the rest of this file.
     declare -f handheld_prepare handheld_build_root handheld_register_packages handheld_settle_root \
-      handheld_add_kernel handheld_patch_dtb handheld_sources handheld_root_libc_version
+      handheld_add_kernel handheld_patch_dtb handheld_sources
     echo "$handheld_system $handheld_packages $handheld_kernel_package ${handheld_modules_vexpress[*]} ${handheld_modules_virt[*]}"
     cat "$handheld_root/tests/handheld/panel.dtsi"
     cat "$state/sources.list.d/handheld.sources" "$state"/lists/*Release
@@ -197,33 +196,6 @@ handheld_register_packages() {  # root
     'dpkg-deb --fsys-tarfile "$0" | tar -t | sed -e "s|^\./|/|" -e "s|/$||" -e "s|^$|/.|" > "$1"'
   rm -f "$root"/var/cache/apt/archives/*.deb
   rm -rf "$root"/var/lib/apt/lists/*
-}
-
-# The version of the C library in the root, as dpkg has it (2.36-9+deb12u10).
-handheld_root_libc_version() {  # root
-  awk '/^Package: / { name = $2 } /^Version: / && name == "libc6" { print $2; exit }' "$1/var/lib/dpkg/status"
-}
-
-# Prints why the program of package DEB cannot run on the guest's C library,
-# or nothing when it can: a build on a newer release than the guest's (a
-# Debian 13 machine's for the Debian 12 guest) may use symbols of a newer
-# C library (GLIBC_2.38 and up). Its Depends then ask for that libc6
-# (scripts/package.sh checks that they do), and dpkg -i in the guest would
-# stop at them, leaving it unconfigured.
-handheld_cannot_run() {  # deb
-  local needed floor have
-  needed=$(deb_glibc_needed "$1")
-  floor=$(deb_libc6_floor "$1")
-  have=$(cat "$handheld_base/libc-version")
-  if [ -n "$needed" ] && dpkg --compare-versions "$needed" gt "${have%%-*}"; then
-    if [ -n "$floor" ] && dpkg --compare-versions "$floor" gt "$have"; then
-      echo "its program needs the C library's GLIBC_$needed symbols and its Depends ask for libc6 (>= $floor):" \
-        "the guest's libc6 $have does not satisfy them, so dpkg -i fails on its dependencies"
-    else
-      echo "its program needs the C library's GLIBC_$needed symbols, newer than the guest's libc6 $have," \
-        "yet its Depends accept that libc6"
-    fi
-  fi
 }
 
 # What the packages' scripts and the installer would have set up: the
@@ -313,7 +285,6 @@ handheld_prepare() {
   handheld_register_packages "$work/root"
   handheld_settle_root "$work/root"
   handheld_add_kernel "$work/root" "$work" "$work/base" || return 1
-  handheld_root_libc_version "$work/root" > "$work/base/libc-version"
   (cd "$work/root" && find . -mindepth 1 | LC_ALL=C sort | cpio --quiet -o -H newc -R 0:0) > "$work/base/root.cpio"
   touch "$work/base/complete"
   mv "$work/base" "$handheld_base"

@@ -8,24 +8,21 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # The native build folder: scripts/build.sh configures and builds it.
 velmora_build=build
 
-# arm_build_folder [armhf|arm64|armel]: the cross build's folder, which
+# arm_build_folder [armhf|arm64]: the cross build's folder, which
 # scripts/build-arm.sh configures and builds: build-arm for 32-bit handhelds
-# (armhf, the default), build-arm64 for 64-bit ones, build-armel for
-# soft-float ones.
+# (armhf, the default), build-arm64 for 64-bit ones.
 arm_build_folder() {
   case "${1:-armhf}" in
     arm64) echo build-arm64 ;;
-    armel) echo build-armel ;;
     *) echo build-arm ;;
   esac
 }
 
-# arm_triplet [armhf|arm64|armel]: the GNU triplet of that Debian
-# architecture, as its cross compiler (crossbuild-essential-ARCH) is named.
+# arm_triplet [armhf|arm64]: the GNU triplet of that Debian architecture,
+# as its cross compiler (crossbuild-essential-ARCH) is named.
 arm_triplet() {
   case "${1:-armhf}" in
     arm64) echo aarch64-linux-gnu ;;
-    armel) echo arm-linux-gnueabi ;;
     *) echo arm-linux-gnueabihf ;;
   esac
 }
@@ -109,24 +106,41 @@ sdl_linked_version() {
 }
 
 # --- Packages -------------------------------------------------------------------
-# deb_glibc_needed DEB: the newest GLIBC_ symbol version (2.34) that the
-# package's /usr/bin/velmora asks of the C library, from the program's
-# version needs (readelf reads every architecture's); nothing where it
-# needs none.
-deb_glibc_needed() {
-  local program
-  program=$(mktemp)
-  dpkg-deb --fsys-tarfile "$1" | tar -xO ./usr/bin/velmora > "$program"
-  readelf -V --wide "$program" | grep -o 'Name: GLIBC_[0-9][0-9.]*' | cut -d_ -f2 | sort -V | tail -n 1
-  rm -f "$program"
+# The packages are made by dpkg-buildpackage from debian/ and land in
+# build/packages/ as velmora_<version>_<architecture>.deb.
+velmora_packages=$velmora_build/packages
+
+# velmora_version: the source's version, that of the newest debian/changelog
+# entry (0.2).
+velmora_version() { sed -n '1s/^velmora (\([^)]*\)).*/\1/p' debian/changelog; }
+
+# package_source FOLDER: this source as a package build takes it, copied to
+# FOLDER/velmora-VERSION (whose path it prints): everything but the build
+# folders and what a package build leaves behind.
+package_source() {
+  local copy
+  copy=$1/velmora-$(velmora_version)
+  rm -rf "$copy"
+  mkdir -p "$copy"
+  tar --exclude-vcs --exclude='./build*' --exclude='./obj-*' --exclude='./debian/velmora' \
+    --exclude='./debian/tmp' --exclude='./debian/.debhelper' -c . | tar -x -C "$copy"
+  echo "$copy"
 }
 
-# deb_libc6_floor DEB: the oldest libc6 the package's Depends accept (2.34
-# of "libc6 (>= 2.34)"); nothing where they accept any, which is also where
-# libc6 is unversioned, named only beside alternatives, or not named at all.
-deb_libc6_floor() {
-  dpkg-deb -f "$1" Depends | tr ',' '\n' \
-    | sed -En 's/^ *libc6 *\((>=|=) *([^ )]+) *\) *$/\2/p' | sort -V | tail -n 1
+# private_mount_propagation: how unshare --mount makes its namespace's
+# mounts private, so that nothing mounted in it reaches this system's own:
+# "private". Inside a chroot (a fresh test root), / is no mount point and
+# cannot be changed; there it is enough that no mount is shared with
+# another namespace: "unchanged". Fails where neither holds.
+private_mount_propagation() {
+  if unshare --mount --propagation private true 2>/dev/null; then
+    echo private
+  elif grep -q ' shared:' /proc/self/mountinfo; then
+    echo "$(basename "$0"): cannot make a private mount namespace here, and some mounts are shared" >&2
+    return 1
+  else
+    echo unchanged
+  fi
 }
 
 # --- ROMs -----------------------------------------------------------------------

@@ -32,20 +32,13 @@ case "${VELMORA_HANDHELD_SYSTEM:-}" in
   trixie-*) export VELMORA_HANDHELD_PANEL=${VELMORA_HANDHELD_PANEL:-640x480} ;;
 esac
 source scripts/handheld-guest.sh
-debs=("$velmora_build"/packages/$(handheld_deb_pattern))
+debs=("$velmora_packages"/$(handheld_deb_pattern))
 deb=${debs[0]}
-[ -e "$deb" ] || { echo "test-handheld.sh: no $velmora_build/packages/$(handheld_deb_pattern) (scripts/package.sh makes it)" >&2; exit 1; }
+[ -e "$deb" ] || { echo "test-handheld.sh: no $velmora_packages/$(handheld_deb_pattern) (scripts/package.sh makes it)" >&2; exit 1; }
 run=$(mktemp -d /tmp/velmora-handheld-XXXXXX)
 remove_on_exit "$run"
 start=$(date +%s)
 handheld_prepare
-why=$(handheld_cannot_run "$deb")
-if [ -n "$why" ]; then
-  booted=1
-  echo "SKIP guest: $(basename "$deb") cannot run on $handheld_system: $why"
-  echo "0 passed, 0 failed, 1 skipped"
-  exit 0
-fi
 
 # The per-run layer: init, tools, ROMs with their key mapping files, the package.
 stage=$run/layer

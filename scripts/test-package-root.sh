@@ -9,7 +9,9 @@
 #     rest black;
 #   - keep running: the picture changes;
 #   - end with status 143 on SIGTERM;
-#   - write nothing on standard error.
+#   - write nothing on standard error;
+# and the installed program answers --version with the package's version,
+# --help with its usage and a missing ROM with "bad file" and the reason.
 #
 #   test-package-root.sh [SUITE]
 #
@@ -41,6 +43,16 @@ if [ "${1:-}" = --in-root ]; then
   # Built for this machine's C library, the tool may not run in an older
   # release's root; the program there is the package's own.
   sdl=$(in_chroot /tmp/sdl-linked-version 2>/dev/null) || sdl=
+
+  # The command line's answers: the version, the usage, a missing ROM.
+  version=$(in_chroot velmora --version) || fail "the installed velmora --version did not exit with 0"
+  [ "$version" = "velmora $(dpkg-deb -f "$package" Version)" ] \
+    || fail "the installed velmora --version said '$version', the package is $(dpkg-deb -f "$package" Version)"
+  usage=$(in_chroot velmora --help) || fail "the installed velmora --help did not exit with 0"
+  grep -q '^Usage: velmora' <<<"$usage" || fail "the installed velmora --help printed no usage: $usage"
+  answer=$(in_chroot sh -c 'cd /tmp && SDL_VIDEODRIVER=dummy velmora missing.ch8' 2>&1 || true)
+  [ "$answer" = "bad file"$'\n'"missing.ch8: No such file or directory" ] \
+    || fail "the installed velmora answered '$answer' to a missing ROM"
 
   errors=$target/tmp/velmora-stderr
   # Started as one command, not through in_chroot: a function in the
@@ -99,7 +111,7 @@ require_commands test mmdebstrap Xvfb unshare chroot
 architecture=$(dpkg --print-architecture)
 # The package of the version built (older ones may lie beside it).
 version=$("$velmora_build/velmora" --version 2>/dev/null) || fail "no $velmora_build/velmora: scripts/build.sh makes it"
-package=$velmora_build/packages/velmora_${version#velmora }_$architecture.deb
+package=$velmora_packages/velmora_${version#velmora }_$architecture.deb
 [ -f "$package" ] || fail "no $package: scripts/package.sh makes it"
 [ -x "$velmora_build/tests/window-colours" ] || fail "no $velmora_build/tests/window-colours: scripts/build.sh makes it"
 mirror=$(debian_mirror) || fail "no Debian archive in this machine's apt sources"
@@ -107,16 +119,7 @@ mirror=$(debian_mirror) || fail "no Debian archive in this machine's apt sources
 extra=()
 [[ $mirror != https:* ]] || extra+=(--include=ca-certificates)
 
-# The namespace's mounts are made private, so that nothing mounted in it
-# reaches this system's own. Inside a chroot (a fresh test root), / is no
-# mount point and cannot be changed; there it is enough that no mount is
-# shared with another namespace.
-propagation=private
-if ! unshare --mount --propagation private true 2>/dev/null; then
-  grep -q ' shared:' /proc/self/mountinfo \
-    && fail "cannot make a private mount namespace here, and some mounts are shared"
-  propagation=unchanged
-fi
+propagation=$(private_mount_propagation) || exit 1
 
 start_xvfb 24
 work=$(mktemp -d /tmp/velmora-root-XXXXXX)

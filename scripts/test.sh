@@ -2,8 +2,9 @@
 # Installs what is missing, builds Velmora with its tests and benchmarks, runs
 # the tests on each SDL 1.2 the machine has (classic and sdl12-compat on
 # Debian 12, sdl12-compat on Debian 13) and the benchmarks once (briefly),
-# builds and checks the Debian packages, installs the desktop's package in a
-# fresh Debian 13 root and runs its demo there, runs the armhf package on an
+# builds the Debian packages in the Debian 12 build root and checks them,
+# installs the desktop's package in fresh Debian 13 and 12 roots and runs its
+# demo there, runs the armhf package on an
 # emulated Debian 12 handheld and the arm64 package on an emulated Debian 13
 # one, the handheld benchmark briefly, runs the sanitizer build's tests and a
 # short fuzzing run, and last cross-builds the handheld's ARM programs
@@ -19,7 +20,8 @@ if ! bench_output=$("$velmora_build/bench/velmora_bench" --benchmark_min_time=0.
   exit 1
 fi
 bash scripts/package.sh
-bash scripts/test-package-root.sh
+bash scripts/test-package-root.sh trixie
+bash scripts/test-package-root.sh bookworm
 bash scripts/test-handheld.sh
 VELMORA_HANDHELD_SYSTEM=trixie-arm64 bash scripts/test-handheld.sh
 # The handheld benchmark in 1 s windows: it must run and print its table; its
