@@ -45,7 +45,7 @@ if [ "${1:-}" = --in-root ]; then
   sdl=$(in_chroot /tmp/sdl-linked-version 2>/dev/null) || sdl=
 
   # The command line's answers: the version, the usage, a missing ROM.
-  version=$(in_chroot velmora --version) || fail "the installed velmora --version did not exit with 0"
+  version=$(in_chroot velmora --version | head -n 1) || fail "the installed velmora --version did not exit with 0"
   [ "$version" = "velmora $(dpkg-deb -f "$package" Version)" ] \
     || fail "the installed velmora --version said '$version', the package is $(dpkg-deb -f "$package" Version)"
   usage=$(in_chroot velmora --help) || fail "the installed velmora --help did not exit with 0"
@@ -110,7 +110,7 @@ need_packages test
 require_commands test mmdebstrap Xvfb unshare chroot
 architecture=$(dpkg --print-architecture)
 # The package of the version built (older ones may lie beside it).
-version=$("$velmora_build/velmora" --version 2>/dev/null) || fail "no $velmora_build/velmora: scripts/build.sh makes it"
+version=$("$velmora_build/velmora" --version 2>/dev/null | head -n 1) || fail "no $velmora_build/velmora: scripts/build.sh makes it"
 package=$velmora_packages/velmora_${version#velmora }_$architecture.deb
 [ -f "$package" ] || fail "no $package: scripts/package.sh makes it"
 [ -x "$velmora_build/tests/window-colours" ] || fail "no $velmora_build/tests/window-colours: scripts/build.sh makes it"
