@@ -98,6 +98,9 @@ void restoreConsole() {
     vt_stat state = {};
     if (::ioctl(fd, VT_GETSTATE, &state) == 0 && state.v_active != console.activeVt) {
         releaseVt(state.v_active);
+        // Classic SDL locks VT switching while it draws, and unlocks it at
+        // SDL_Quit; locked, the switch back would be ignored.
+        ::ioctl(fd, VT_UNLOCKSWITCH, 1);
         ::ioctl(fd, VT_ACTIVATE, console.activeVt);
     }
     ::ioctl(fd, VT_SETMODE, &console.switching);

@@ -84,7 +84,7 @@ TEST(JoystickDevices, EntriesThatAreNoInputDevicesAreLeftOutEachWithAWarning) {
     }
 }
 
-TEST(JoystickDevices, TheVariableIsRewrittenOnlyWhenAnEntryIsLeftOut) {
+TEST(JoystickDevices, AnUnsetOrEmptyVariableStaysAsItIsAndOneLeftEmptyGoes) {
     ::unsetenv(joystickDeviceVariable);
     testing::internal::CaptureStderr();
     leaveOutJoystickDevicesThatAreNoInput();
