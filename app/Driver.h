@@ -5,5 +5,6 @@
 // Exit status: 0 after a quit, 1 when SDL cannot start (or finds no display)
 // or the ROM cannot be opened or read, 128 + the signal number after a stop
 // signal, also one that came while such a failure was being reported. The
-// stop signals must be caught before (catchStopSignals, first in main).
+// stop signals must be caught before (catchStopSignals, in main); a stop
+// that this cannot honour in time ends the process without returning here.
 int runVelmora(int argc, char** argv);

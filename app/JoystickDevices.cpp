@@ -1,6 +1,8 @@
 #include "app/JoystickDevices.h"
 
+#include <fcntl.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -9,14 +11,47 @@
 
 #include "machine/NameText.h"
 
+namespace {
+
+constexpr const char* notInputDevice = " is not an input device";
+
+std::string systemReason(int error) {
+    return std::string(": ") + std::strerror(error);
+}
+
+bool sameObject(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A name that opens the object behind the descriptor; the checked name where
+// /proc does not give one.
+std::string nameReaching(int fd, const struct stat& opened, const std::string& checkedName) {
+    const std::string byDescriptor = "/proc/self/fd/" + std::to_string(fd);
+    struct stat reached;
+    if (::stat(byDescriptor.c_str(), &reached) == 0 && sameObject(reached, opened)) return byDescriptor;
+    return checkedName;
+}
+
+}  // namespace
+
 bool isInputDevice(const struct stat& status) {
     return S_ISCHR(status.st_mode) && major(status.st_rdev) == inputDeviceMajor;
 }
 
-std::string whyNoInputDevice(const std::string& path) {
-    struct stat status;
-    if (::stat(path.c_str(), &status) != 0) return std::string(": ") + std::strerror(errno);
-    return isInputDevice(status) ? std::string() : std::string(" is not an input device");
+JoystickDeviceCheck openInputDevice(const std::string& path) {
+    struct stat named;
+    if (::stat(path.c_str(), &named) != 0) return {"", systemReason(errno)};
+    if (!isInputDevice(named)) return {"", notInputDevice};
+    // Non-blocking and without becoming a controlling terminal, whatever the
+    // name leads to by the time it is opened.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return {"", systemReason(errno)};
+    struct stat opened;
+    if (::fstat(fd, &opened) != 0 || !isInputDevice(opened)) {
+        ::close(fd);
+        return {"", notInputDevice};
+    }
+    return {nameReaching(fd, opened, path), ""};
 }
 
 JoystickDeviceChoice chooseJoystickDevices(const std::string& list, DeviceCheck check) {
@@ -26,12 +61,14 @@ JoystickDeviceChoice chooseJoystickDevices(const std::string& list, DeviceCheck 
         const std::size_t end = list.find(':', start);
         const std::string entry = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (!entry.empty()) {
-            const std::string reason = check(entry);
-            if (reason.empty()) {
-                choice.kept += (choice.kept.empty() ? "" : ":") + entry;
+            const JoystickDeviceCheck found = check(entry);
+            if (found.reason.empty()) {
+                choice.kept += (choice.kept.empty() ? "" : ":") + found.openName;
+            } else if (static_cast<long>(choice.warnings.size()) < joystickDeviceWarningLimit) {
+                choice.warnings.push_back(std::string(joystickDeviceVariable) + ": " + nameText(entry) +
+                                          found.reason + "; left out");
             } else {
-                choice.warnings.push_back(std::string(joystickDeviceVariable) + ": " + nameText(entry) + reason +
-                                          "; left out");
+                ++choice.unnamedLeftOut;
             }
         }
         if (end == std::string::npos) return choice;
@@ -41,10 +78,13 @@ JoystickDeviceChoice chooseJoystickDevices(const std::string& list, DeviceCheck 
 
 void leaveOutJoystickDevicesThatAreNoInput() {
     const char* list = std::getenv(joystickDeviceVariable);
-    if (list == nullptr) return;
+    if (list == nullptr || *list == '\0') return;
     const JoystickDeviceChoice choice = chooseJoystickDevices(list);
-    if (choice.warnings.empty()) return;
     for (const std::string& warning : choice.warnings) std::cerr << warning << std::endl;
+    if (choice.unnamedLeftOut > 0) {
+        std::cerr << joystickDeviceVariable << ": " << choice.unnamedLeftOut
+                  << " more entries that are no input devices left out" << std::endl;
+    }
     if (choice.kept.empty()) {
         ::unsetenv(joystickDeviceVariable);
     } else {

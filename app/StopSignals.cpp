@@ -1,6 +1,10 @@
 #include "app/StopSignals.h"
 
 #include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "app/TerminalModes.h"
 
 namespace {
 
@@ -9,8 +13,44 @@ constexpr int writeFailureSignals[] = {SIGPIPE, SIGXFSZ};
 
 volatile sig_atomic_t stopSignal = 0;  // the platform's one way into a handler
 
-void rememberStopSignal(int signalNumber) {
+// The clock that bounds a stop: started by the first stop signal, it raises
+// the first real-time signal, which neither SDL nor a launcher uses (SIGALRM
+// is a stop signal itself). timer_settime is safe in a signal handler.
+timer_t stopClock;
+bool stopClockMade = false;
+
+[[noreturn]] void endAtOnce() {
+    restoreTerminalModes();
+    ::_exit(128 + stopSignal);
+}
+
+void onStopSignal(int signalNumber) {
+    if (stopSignal != 0) endAtOnce();  // a second stop: the first one is stuck, or the user insists
     stopSignal = signalNumber;
+    if (!stopClockMade) return;
+    itimerspec bound = {};
+    bound.it_value.tv_sec = stopHonourLimitMs / 1000;
+    bound.it_value.tv_nsec = static_cast<long>(stopHonourLimitMs % 1000) * 1000000L;
+    ::timer_settime(stopClock, 0, &bound, nullptr);
+}
+
+void onStopClock(int) {
+    endAtOnce();
+}
+
+int stopClockSignal() {
+    return SIGRTMIN;
+}
+
+void makeStopClock(const sigset_t& blockedInHandlers) {
+    struct sigaction expiry = {};
+    expiry.sa_handler = onStopClock;
+    expiry.sa_mask = blockedInHandlers;
+    sigaction(stopClockSignal(), &expiry, nullptr);
+    sigevent event = {};
+    event.sigev_notify = SIGEV_SIGNAL;
+    event.sigev_signo = stopClockSignal();
+    stopClockMade = ::timer_create(CLOCK_MONOTONIC, &event, &stopClock) == 0;
 }
 
 bool ignoredOnEntry(int signalNumber) {
@@ -22,17 +62,23 @@ bool ignoredOnEntry(int signalNumber) {
 }  // namespace
 
 void catchStopSignals() {
-    // No SA_RESTART: a stop interrupts a blocking call (a write to a full
-    // pipe, a wait for a quiet one), so the program gets to its next check.
-    struct sigaction stop = {};
-    stop.sa_handler = rememberStopSignal;
-    sigemptyset(&stop.sa_mask);
+    // One handler at a time: a stop arriving inside the handler of another
+    // waits until it returns, and then counts as the second.
     sigset_t caught;
     sigemptyset(&caught);
     for (const int signalNumber : stopSignals) {
-        if (ignoredOnEntry(signalNumber)) continue;
-        sigaction(signalNumber, &stop, nullptr);
-        sigaddset(&caught, signalNumber);
+        if (!ignoredOnEntry(signalNumber)) sigaddset(&caught, signalNumber);
+    }
+    sigaddset(&caught, stopClockSignal());
+    makeStopClock(caught);
+
+    // No SA_RESTART: a stop interrupts a blocking call (a write to a full
+    // pipe, a wait for a quiet one), so the program gets to its next check.
+    struct sigaction stop = {};
+    stop.sa_handler = onStopSignal;
+    stop.sa_mask = caught;
+    for (const int signalNumber : stopSignals) {
+        if (sigismember(&caught, signalNumber)) sigaction(signalNumber, &stop, nullptr);
     }
     // A mask inherited from the launcher would hold them back for ever.
     sigprocmask(SIG_UNBLOCK, &caught, nullptr);

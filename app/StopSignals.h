@@ -22,7 +22,18 @@
 // leave it differently: classic SDL sets it to ignored when it finds it at
 // its default, sdl12-compat leaves the default, which kills the process
 // without SDL_Quit. Caught before SDL starts, it is a stop on both.
+//
+// A stop is looked at between start-up steps and instructions, so a call
+// into SDL that does not come back holds it: Xlib waits for ever on an X
+// server that stopped answering (SIGSTOP), retrying its wait after every
+// signal. So a stop that is not honoured within stopHonourLimitMs, or a
+// second stop signal, ends the process at once, with 128 + the first stop's
+// number, after putting back what SDL changed on the console or terminal
+// (TerminalModes.h): nothing else can be given back without SDL. A stop the
+// main loop honours in time still ends through SDL_Quit.
 #pragma once
+
+constexpr long stopHonourLimitMs = 2000;
 
 // Call in main before anything else of the run, before SDL starts.
 void catchStopSignals();

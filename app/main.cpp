@@ -3,6 +3,7 @@
 #include "app/StandardErrorLines.h"
 #include "app/StandardStreams.h"
 #include "app/StopSignals.h"
+#include "app/TerminalModes.h"
 
 int main(int argc, char** argv) {
     // The answer opens no file and starts nothing, so it comes first: a closed
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
         return answerInformationRequest(request);
     }
     openMissingStandardStreams();
+    saveTerminalModes();  // before a stop can need it, and before SDL changes it
     catchStopSignals();
     writeStandardErrorInWholeLines();
     return runVelmora(argc, argv);

@@ -21,9 +21,11 @@ struct stat deviceStatus(mode_t type, unsigned major, unsigned minor) {
     return status;
 }
 
-// The machine here may have no joystick: paths under /dev/input/ stand for one.
-std::string inputUnderDevInput(const std::string& path) {
-    return path.rfind("/dev/input/", 0) == 0 ? "" : " is not an input device";
+// The machine here may have no joystick: paths under /dev/input/ stand for
+// one, which SDL is to open as "opened:" and the path.
+JoystickDeviceCheck inputUnderDevInput(const std::string& path) {
+    if (path.rfind("/dev/input/", 0) == 0) return {"opened:" + path, ""};
+    return {"", " is not an input device"};
 }
 
 }  // namespace
@@ -36,9 +38,10 @@ TEST(JoystickDevices, AnInputDeviceIsACharacterDeviceOfMajor13) {
     EXPECT_FALSE(isInputDevice(deviceStatus(S_IFREG, 13, 0)));
 
     ScratchFolder folder;
-    EXPECT_EQ(whyNoInputDevice("/dev/zero"), " is not an input device");
-    EXPECT_EQ(whyNoInputDevice(folder.path()), " is not an input device");
-    EXPECT_EQ(whyNoInputDevice(folder.file("js0")), ": No such file or directory");
+    EXPECT_EQ(openInputDevice("/dev/zero").reason, " is not an input device");
+    EXPECT_EQ(openInputDevice(folder.path()).reason, " is not an input device");
+    EXPECT_EQ(openInputDevice(folder.file("js0")).reason, ": No such file or directory");
+    EXPECT_EQ(openInputDevice("/dev/zero").openName, "");
 }
 
 TEST(JoystickDevices, EntriesThatAreNoInputDevicesAreLeftOutEachWithAWarning) {
@@ -47,26 +50,41 @@ TEST(JoystickDevices, EntriesThatAreNoInputDevicesAreLeftOutEachWithAWarning) {
         std::string list;
         std::string kept;
         std::vector<std::string> warnings;
+        long unnamed = 0;
     } cases[] = {
-        {"one joystick", "/dev/input/js0", "/dev/input/js0", {}},
+        {"one joystick", "/dev/input/js0", "opened:/dev/input/js0", {}},
         {"the good ones keep their order", "/dev/input/event3:/dev/zero::/dev/input/js0:",
-         "/dev/input/event3:/dev/input/js0", {"SDL_JOYSTICK_DEVICE: /dev/zero is not an input device; left out"}},
+         "opened:/dev/input/event3:opened:/dev/input/js0",
+         {"SDL_JOYSTICK_DEVICE: /dev/zero is not an input device; left out"}},
         {"nothing left", "/dev/zero:/dev/urandom", "",
          {"SDL_JOYSTICK_DEVICE: /dev/zero is not an input device; left out",
           "SDL_JOYSTICK_DEVICE: /dev/urandom is not an input device; left out"}},
         {"empty entries name nothing", "::", "", {}},
         {"a name that would split the line", "/tmp/a\nb", "",
          {"SDL_JOYSTICK_DEVICE: '/tmp/a'$'\\n''b' is not an input device; left out"}},
+        {"ten named, the rest counted", "/a:/b:/c:/d:/e:/f:/g:/h:/i:/j:/k:/dev/input/js0:/l", "opened:/dev/input/js0",
+         {"SDL_JOYSTICK_DEVICE: /a is not an input device; left out",
+          "SDL_JOYSTICK_DEVICE: /b is not an input device; left out",
+          "SDL_JOYSTICK_DEVICE: /c is not an input device; left out",
+          "SDL_JOYSTICK_DEVICE: /d is not an input device; left out",
+          "SDL_JOYSTICK_DEVICE: /e is not an input device; left out",
+          "SDL_JOYSTICK_DEVICE: /f is not an input device; left out",
+          "SDL_JOYSTICK_DEVICE: /g is not an input device; left out",
+          "SDL_JOYSTICK_DEVICE: /h is not an input device; left out",
+          "SDL_JOYSTICK_DEVICE: /i is not an input device; left out",
+          "SDL_JOYSTICK_DEVICE: /j is not an input device; left out"},
+         2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const JoystickDeviceChoice choice = chooseJoystickDevices(c.list, inputUnderDevInput);
         EXPECT_EQ(choice.kept, c.kept);
         EXPECT_EQ(choice.warnings, c.warnings);
+        EXPECT_EQ(choice.unnamedLeftOut, c.unnamed);
     }
 }
 
-TEST(JoystickDevices, TheVariableIsRewrittenOnlyWhenAnEntryIsLeftOut) {
+TEST(JoystickDevices, AnUnsetOrEmptyVariableStaysAsItIsAndOneLeftEmptyGoes) {
     ::unsetenv(joystickDeviceVariable);
     testing::internal::CaptureStderr();
     leaveOutJoystickDevicesThatAreNoInput();

@@ -9,18 +9,18 @@
 #include "ProgramLaunch.h"
 
 Program::Program(const std::vector<std::string>& arguments, const std::string& folder, const char* videoDriver,
-                 const std::vector<int>& ignoredSignals) {
+                 const std::vector<int>& ignoredSignals, int outputFd) {
     // Only the child's copies on its standard error and output stay open.
-    int errorEnds[2], outputEnds[2];
+    int errorEnds[2], outputEnds[2] = {-1, outputFd};
     if (::pipe2(errorEnds, O_CLOEXEC) != 0) return;
-    if (::pipe2(outputEnds, O_CLOEXEC) != 0) {
+    if (outputFd < 0 && ::pipe2(outputEnds, O_CLOEXEC) != 0) {
         ::close(errorEnds[0]);
         ::close(errorEnds[1]);
         return;
     }
     pid = startVelmora(arguments, folder, errorEnds[1], videoDriver, outputEnds[1], ignoredSignals);
     ::close(errorEnds[1]);
-    ::close(outputEnds[1]);
+    if (outputFd < 0) ::close(outputEnds[1]);
     stderrPipe = errorEnds[0];
     stdoutPipe = outputEnds[0];
 }

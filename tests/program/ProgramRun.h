@@ -16,9 +16,10 @@ constexpr auto patience = std::chrono::seconds(10);  // only reached when someth
 
 class Program {
 public:
-    // videoDriver null: SDL_VIDEODRIVER unset, SDL chooses.
+    // videoDriver null: SDL_VIDEODRIVER unset, SDL chooses. outputFd, when
+    // given, is the program's standard output (a terminal) instead of a pipe.
     Program(const std::vector<std::string>& arguments, const std::string& folder,
-            const char* videoDriver = "dummy", const std::vector<int>& ignoredSignals = {});
+            const char* videoDriver = "dummy", const std::vector<int>& ignoredSignals = {}, int outputFd = -1);
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;

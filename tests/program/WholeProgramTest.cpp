@@ -36,6 +36,7 @@
 
 #include "../ScopedEnvironment.h"
 #include "TiedChild.h"
+#include "XServer.h"
 #include "video/SdlStack.h"
 
 namespace {
@@ -163,68 +164,6 @@ constexpr std::chrono::seconds testBudget{40};
 Clock::time_point earlier(Clock::time_point a, Clock::time_point b) {
     return std::min(a, b);
 }
-
-void redirect(int fd, const char* path, int flags) {
-    const int opened = ::open(path, flags, 0644);
-    if (opened >= 0 && opened != fd) {
-        ::dup2(opened, fd);
-        ::close(opened);
-    }
-}
-
-// A private X server on a display number it picks itself. -noreset: without
-// it the server resets when its last client leaves, and refuses a client that
-// connects during the reset (the program started after another has ended).
-class XServer {
-public:
-    XServer() {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        pid = forkTiedChild();
-        if (pid == 0) {
-            ::close(fds[0]);
-            redirect(0, "/dev/null", O_RDONLY);
-            redirect(1, "/dev/null", O_WRONLY);
-            redirect(2, "/dev/null", O_WRONLY);
-            const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                     "-noreset", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        std::string number;
-        const auto end = Clock::now() + deadline;
-        pollfd reader = {fds[0], POLLIN, 0};
-        while (Clock::now() < end && ::poll(&reader, 1, 100) >= 0) {
-            char c;
-            if ((reader.revents & (POLLIN | POLLHUP)) == 0) continue;
-            if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
-            number += c;
-        }
-        ::close(fds[0]);
-        if (!number.empty()) name = ":" + number;
-    }
-    ~XServer() {
-        if (pid <= 0) return;
-        ::kill(pid, SIGTERM);
-        const auto end = Clock::now() + deadline;
-        while (::waitpid(pid, nullptr, WNOHANG) == 0) {
-            if (Clock::now() >= end) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, nullptr, 0);
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-    XServer(const XServer&) = delete;
-    XServer& operator=(const XServer&) = delete;
-
-    std::string name;  // ":N", empty if the server did not start
-
-private:
-    pid_t pid = -1;
-};
 
 // The velmora binary started with the given arguments in the given working
 // folder, on the given display; its standard error goes to a file, unless it

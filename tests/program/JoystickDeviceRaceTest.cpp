@@ -1,0 +1,81 @@
+// SDL_JOYSTICK_DEVICE's entries are checked before SDL starts, and SDL opens
+// them a little later. An entry whose name is pointed elsewhere in between
+// (a symbolic link swapped from an input device node to /dev/zero) must not
+// reach SDL as the thing it now names: classic SDL would read /dev/zero for
+// ever inside the event poll, beyond any stop signal. And a variable of
+// thousands of bad entries costs a few warning lines, not one each.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "../ScopedEnvironment.h"
+#include "ProgramRun.h"
+#include "ScratchFolder.h"
+
+namespace {
+
+// 0123 is an unknown machine-code call: each time it runs, the program writes
+// this line, so lines keep coming while the machine runs.
+const std::string unknownCallLine = "Opcode 123 is unknown or not emulated\n";
+const std::string callingRom = std::string("\x01\x23"    // 200: unknown call, a line
+                                           "\x12\x00",   // 202: jump to 200
+                                           4);
+
+// Far more warnings than a pipe holds, where each bad entry gets one: such a
+// program waits on its standard error, after its check and before SDL starts,
+// until the test reads.
+constexpr int missingEntries = 4000;
+
+}  // namespace
+
+TEST(JoystickDeviceRace, AnEntrySwappedToDevZeroAfterTheCheckNeverReachesSdl) {
+    ScratchFolder folder;
+    const std::string rom = folder.write("calls.ch8", callingRom);
+    // A node of the input subsystem that no device answers: it passes a
+    // check by name, and opening it fails.
+    const std::string node = folder.file("event250");
+    if (::mknod(node.c_str(), S_IFCHR | 0600, makedev(13, 250)) != 0) GTEST_SKIP() << "no mknod here";
+    const std::string link = folder.file("joystick");
+    ASSERT_EQ(::symlink(node.c_str(), link.c_str()), 0);
+    const std::string zeroLink = folder.file("zero");
+    ASSERT_EQ(::symlink("/dev/zero", zeroLink.c_str()), 0);
+
+    std::string list = link;
+    for (int k = 0; k < missingEntries; ++k) list += ":/none/" + std::to_string(k);
+    ScopedEnvironment environment;
+    environment.set("SDL_JOYSTICK_DEVICE", list.c_str());
+    Program program({rom}, folder.path());
+    ASSERT_TRUE(program.started());
+    // The check is long done; a program that names every entry still waits
+    // to write its warnings, and SDL has not opened anything yet.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(std::rename(zeroLink.c_str(), link.c_str()), 0);
+
+    ASSERT_TRUE(program.waitForText(unknownCallLine + unknownCallLine))
+        << "the machine does not run: " << program.standardError().substr(0, 300);
+    program.sendSignal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(), 128 + SIGTERM);
+
+    const std::string& errors = program.standardError();
+    const std::size_t firstLineEnd = errors.find('\n');
+    ASSERT_NE(firstLineEnd, std::string::npos);
+    const std::string linkWarning = "SDL_JOYSTICK_DEVICE: " + link + ": ";
+    EXPECT_EQ(errors.compare(0, linkWarning.size(), linkWarning), 0) << errors.substr(0, 300);
+    EXPECT_EQ(errors.compare(firstLineEnd - 10, 10, "; left out"), 0) << errors.substr(0, 300);
+    std::string named;
+    for (int k = 0; k < 9; ++k) {
+        named += "SDL_JOYSTICK_DEVICE: /none/" + std::to_string(k) + ": No such file or directory; left out\n";
+    }
+    named += "SDL_JOYSTICK_DEVICE: " + std::to_string(missingEntries - 9) +
+             " more entries that are no input devices left out\n";
+    EXPECT_EQ(errors.compare(firstLineEnd + 1, named.size(), named), 0) << errors.substr(0, 1500);
+    EXPECT_EQ(errors.compare(firstLineEnd + 1 + named.size(), unknownCallLine.size(), unknownCallLine), 0);
+}

@@ -1,0 +1,122 @@
+// A stop that the main loop cannot honour, because a call into SDL does not
+// come back, ends the program all the same within the bound, after giving
+// back what SDL changed on the terminal. Here caca draws into a terminal
+// whose reader has stopped reading: the terminal's buffer fills and the next
+// frame's write waits for ever, retried after every signal. (The same with
+// an X server that stops answering: StuckStopWindowTest.cpp.)
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "../ScopedEnvironment.h"
+#include "ProgramRun.h"
+#include "ScratchFolder.h"
+#include "app/StopSignals.h"
+
+namespace {
+
+// Draws the font's 0 for ever, so every instruction pair shows a frame.
+const std::string drawingRom = std::string("\xD0\x15"   // 200: draw 5 rows of I = 0 (the font's 0) at (V0, V1)
+                                           "\x12\x00",  // 202: jump to 200
+                                           4);
+
+const std::chrono::milliseconds honourLimit{stopHonourLimitMs};
+// What a loaded machine may add to the bound before the end is seen.
+const std::chrono::milliseconds lateness{1500};
+
+// A pseudo-terminal: the program draws on its screen side, the test reads
+// (or stops reading) its other side, as a terminal emulator would.
+struct Terminal {
+    int reader = -1, screen = -1;
+    Terminal() {
+        reader = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (reader < 0 || ::grantpt(reader) != 0 || ::unlockpt(reader) != 0) return;
+        screen = ::open(::ptsname(reader), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ::fcntl(reader, F_SETFL, ::fcntl(reader, F_GETFL) | O_NONBLOCK);
+    }
+    ~Terminal() {
+        if (screen >= 0) ::close(screen);
+        if (reader >= 0) ::close(reader);
+    }
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    std::size_t readFor(std::chrono::milliseconds time) const {
+        std::size_t total = 0;
+        char buffer[65536];
+        for (const auto end = Clock::now() + time; Clock::now() < end;) {
+            const ssize_t n = ::read(reader, buffer, sizeof buffer);
+            if (n > 0) total += static_cast<std::size_t>(n);
+            else std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return total;
+    }
+    int unread() const {
+        int bytes = -1;
+        ::ioctl(reader, FIONREAD, &bytes);
+        return bytes;
+    }
+    // True once what waits to be read has stopped growing for a while: the
+    // terminal is full and the writer waits.
+    bool fillsUp(Clock::time_point deadline) const {
+        int last = unread();
+        auto steadySince = Clock::now();
+        while (Clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const int now = unread();
+            if (now != last) steadySince = Clock::now();
+            else if (now > 0 && Clock::now() - steadySince > std::chrono::milliseconds(500)) return true;
+            last = now;
+        }
+        return false;
+    }
+};
+
+bool sameModes(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+}  // namespace
+
+TEST(StuckStop, CacaOnAFullTerminalEndsWithinTheBoundAndGetsItsModesBack) {
+    Terminal terminal;
+    if (terminal.screen < 0) GTEST_SKIP() << "no pseudo-terminal";
+    termios before;
+    ASSERT_EQ(::tcgetattr(terminal.screen, &before), 0);
+    ScopedEnvironment environment;
+    environment.set("TERM", "xterm");
+    environment.clear("CACA_DRIVER");
+    ScratchFolder folder;
+    const std::string rom = folder.write("draws.ch8", drawingRom);
+    Program program({rom}, folder.path(), "caca", {}, terminal.screen);
+    ASSERT_TRUE(program.started());
+
+    const std::size_t drawn = terminal.readFor(std::chrono::milliseconds(500));
+    if (drawn == 0 && program.waitForExit() == 1 && program.standardError().find("SDL_Init failed") == 0) {
+        GTEST_SKIP() << "no caca driver in this SDL: " << program.standardError();
+    }
+    ASSERT_GT(drawn, 0u) << program.standardError();
+    termios during;
+    ASSERT_EQ(::tcgetattr(terminal.screen, &during), 0);
+    ASSERT_FALSE(sameModes(during, before)) << "caca did not take the terminal";
+    ASSERT_TRUE(terminal.fillsUp(Clock::now() + patience)) << "the terminal never filled";
+
+    const auto stop = Clock::now();
+    program.sendSignal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(), 128 + SIGTERM) << program.standardError();
+    EXPECT_LT(Clock::now() - stop, honourLimit + lateness);
+    termios after;
+    ASSERT_EQ(::tcgetattr(terminal.screen, &after), 0);
+    EXPECT_TRUE(sameModes(after, before)) << "the terminal's modes were not given back";
+}

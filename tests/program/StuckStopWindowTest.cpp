@@ -1,0 +1,86 @@
+// A stop that the main loop cannot honour, because Xlib waits on an X server
+// that has stopped answering (SIGSTOP), ends the program all the same: at the
+// bound after the stop, or at once on a second stop signal, with 128 + the
+// first stop's number. Xlib's wait goes on after every signal, so before the
+// bound only the end from outside SDL ends it. On either SDL 1.2, as the
+// program loads it.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../ScopedEnvironment.h"
+#include "ProgramRun.h"
+#include "ScratchFolder.h"
+#include "XServer.h"
+#include "app/StopSignals.h"
+
+namespace {
+
+// 0123 writes its line once, when the machine runs; then the font's 0 is
+// drawn for ever, and every draw shows a frame through the X server.
+const std::string drawingRom = std::string("\x01\x23"   // 200: unknown call: one line
+                                           "\xD0\x15"   // 202: draw 5 rows of I = 0 (the font's 0) at (V0, V1)
+                                           "\x12\x02",  // 204: jump to 202
+                                           6);
+const std::string runningLine = "Opcode 123 is unknown or not emulated\n";
+
+const std::chrono::milliseconds honourLimit{stopHonourLimitMs};
+// What a loaded machine may add to the bound, or to "at once", before the end is seen.
+const std::chrono::milliseconds lateness{1500};
+// Long enough for the program to be waiting on the server.
+const std::chrono::milliseconds settle{500};
+
+}  // namespace
+
+TEST(StuckStopWindow, AStopWhileTheXServerDoesNotAnswerEndsTheProgram) {
+    const struct {
+        const char* name;
+        bool stoppedBeforeStart;  // else stopped once the machine runs
+        bool secondSignal;        // SIGINT after the SIGTERM
+    } cases[] = {
+        {"stopped before the start, one stop", true, false},
+        {"stopped while the ROM draws, one stop", false, false},
+        {"stopped while the ROM draws, a second stop", false, true},
+        {"stopped before the start, a second stop", true, true},
+    };
+    ScratchFolder folder;
+    const std::string rom = folder.write("draws.ch8", drawingRom);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XServer server;
+        ASSERT_FALSE(server.name.empty()) << "Xvfb did not start";
+        ScopedEnvironment environment;
+        environment.set("DISPLAY", server.name.c_str());
+        if (c.stoppedBeforeStart) server.freeze();
+        Program program({rom}, folder.path(), nullptr);
+        ASSERT_TRUE(program.started());
+        if (!c.stoppedBeforeStart) {
+            ASSERT_TRUE(program.waitForText(runningLine)) << program.standardError();
+            server.freeze();
+        }
+        std::this_thread::sleep_for(settle);
+        ASSERT_TRUE(program.stillRunning()) << program.standardError();
+
+        auto stop = Clock::now();
+        program.sendSignal(SIGTERM);
+        if (c.secondSignal) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            stop = Clock::now();
+            program.sendSignal(SIGINT);
+        }
+        EXPECT_EQ(program.waitForExit(), 128 + SIGTERM) << program.standardError();
+        const auto took = Clock::now() - stop;
+        if (c.secondSignal) {
+            EXPECT_LT(took, lateness) << "the second stop did not end the program at once";
+        } else {
+            EXPECT_GE(took, honourLimit) << "ended before the bound: the stop was not waited for";
+            EXPECT_LT(took, honourLimit + lateness);
+        }
+    }
+}

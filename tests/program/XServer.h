@@ -1,0 +1,31 @@
+// A private X server (Xvfb) for the tests that run the built program in a
+// window. It dies with the test process, however that ends (TiedChild.h).
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+// Opens path on descriptor fd (in a child, before exec).
+void redirect(int fd, const char* path, int flags);
+
+// A private X server on a display number it picks itself. -noreset: without
+// it the server resets when its last client leaves, and refuses a client that
+// connects during the reset (the program started after another has ended).
+class XServer {
+public:
+    XServer();
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    // Stops the server (SIGSTOP) and lets it go on (SIGCONT): a server that
+    // stops answering, as one that hangs or is being debugged.
+    void freeze();
+    void thaw();
+
+    std::string name;  // ":N", empty if the server did not start
+
+private:
+    pid_t pid = -1;
+};
