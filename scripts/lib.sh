@@ -181,14 +181,33 @@ run_tests_on_each_sdl() {
 run_tests_on_sdl() {
   local name=$1 library_path=$2 folder=$3
   shift 3
-  local what="tests ($*) on SDL $name"
+  local what="tests ($*) on SDL $name" log
+  log=$(mktemp /tmp/velmora-tests-XXXXXX)
+  remove_on_exit "$log"
   echo "Running the $what"
-  if LD_LIBRARY_PATH=$library_path run_tests "$folder" "$@"; then
+  if LD_LIBRARY_PATH=$library_path run_tests "$folder" "$@" | tee "$log"; then
     note_result "$what: passed"
+    note_wayland_results "$name" "$log"
   else
     note_result "$what: FAILED"
+    note_wayland_results "$name" "$log"
     exit 1
   fi
+}
+
+# note_wayland_results NAME CTEST_OUTPUT: a summary line for the window tests
+# on Wayland (named Wayland*) in that run, where it ran any: how many passed,
+# failed and were skipped. Classic SDL 1.2 has no Wayland driver, so there
+# its window cases are skipped, and only the session's refusal is checked.
+note_wayland_results() {
+  local passed failed skipped
+  passed=$(grep -cE 'Test +#[0-9]+: Wayland[^ ]* \.*  +Passed' "$2" || true)
+  failed=$(grep -cE 'Test +#[0-9]+: Wayland[^ ]* \.*\*\*\*(Failed|Timeout|Exception)' "$2" || true)
+  skipped=$(grep -cE 'Test +#[0-9]+: Wayland[^ ]* \.*\*\*\*Skipped' "$2" || true)
+  [ $((passed + failed + skipped)) -gt 0 ] || return 0
+  local line="Wayland window tests on SDL $1: $passed passed, $failed failed, $skipped skipped"
+  [ "$skipped" -eq 0 ] || case $1 in *classic*) line+=" (classic SDL 1.2 has no Wayland driver)" ;; esac
+  note_result "$line"
 }
 
 # --- Summary --------------------------------------------------------------------

@@ -51,3 +51,26 @@ TEST(VideoDriverPolicy, ADriverThatShowsNothingIsRefusedUnlessNamed) {
         EXPECT_EQ(refusalOfVideoDriver(c.driver, c.surroundings), c.refusal);
     }
 }
+
+// Classic SDL on a Wayland session without X: whatever driver it fell to is
+// refused with the reason that matters, and one that draws is left alone.
+TEST(VideoDriverPolicy, ARefusalOnlyForWantOfAWaylandDriverSaysSo) {
+    const std::string noWayland = "No display: this SDL 1.2 has no Wayland driver, and WAYLAND_DISPLAY is the only "
+                                  "display set (sdl12-compat draws on Wayland)";
+    const struct {
+        const char* name;
+        std::string driver;
+        VideoDriverSurroundings surroundings;  // named, output a terminal, TERM set, CACA_DRIVER set, only Wayland
+        std::string refusal;
+    } cases[] = {
+        {"caca without TERM", "caca", {"", false, false, false, true}, noWayland},
+        {"caca into a pipe", "caca", {"", false, true, false, true}, noWayland},
+        {"dummy, unnamed", "dummy", {"", false, true, false, true}, noWayland},
+        {"caca on a terminal", "caca", {"", true, true, false, true}, ""},
+        {"dummy, named", "dummy", {"dummy", false, true, false, true}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(refusalOfVideoDriver(c.driver, c.surroundings), c.refusal);
+    }
+}

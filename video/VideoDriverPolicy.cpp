@@ -20,6 +20,15 @@ bool isInvisible(const std::string& driver) {
     return false;
 }
 
+bool isSetAndNotEmpty(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+bool onlyWaylandIsSet() {
+    return isSetAndNotEmpty("WAYLAND_DISPLAY") && !isSetAndNotEmpty("DISPLAY");
+}
+
 std::string noDisplay(const std::string& why) {
     return "No display: " + why;
 }
@@ -44,6 +53,13 @@ bool terminalDriverDrawsNothing(const VideoDriverSurroundings& s) {
 }
 
 std::string refusalOfVideoDriver(const std::string& driver, const VideoDriverSurroundings& s) {
+    if (s.onlyWaylandWithoutDriver) {
+        VideoDriverSurroundings withoutWayland = s;
+        withoutWayland.onlyWaylandWithoutDriver = false;
+        if (refusalOfVideoDriver(driver, withoutWayland).empty()) return {};
+        return noDisplay("this SDL 1.2 has no Wayland driver, and WAYLAND_DISPLAY is the only display set "
+                         "(sdl12-compat draws on Wayland)");
+    }
     if (driver == terminalDriver && terminalDriverDrawsNothing(s)) {
         if (!s.terminalTypeKnown) return noDisplay("the caca video driver needs a terminal type, and TERM is unset");
         return noDisplay("the caca video driver draws into standard output, which is no terminal "
@@ -64,6 +80,7 @@ VideoDriverSurroundings settleVideoDriverBeforeInit() {
         ::isatty(STDOUT_FILENO) == 1,
         terminalType != nullptr && *terminalType != '\0',
         std::getenv("CACA_DRIVER") != nullptr,
+        onlyWaylandIsSet() && !sdlIsCompatibilityLayer(),
     };
     // libcaca's output that draws nothing; classic SDL's caca driver then
     // starts without touching the terminal, and is refused once chosen.

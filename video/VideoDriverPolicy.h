@@ -19,6 +19,9 @@
 //   - after SDL_Init, a driver that shows nothing (offscreen, dummy, or caca
 //     on that null output) is refused: the start fails as a failed SDL_Init
 //     does, with one line "SDL_Init failed: No display: ..." (status 1).
+// On a Wayland session without X, classic SDL has no driver for the display
+// and falls to the drivers above; their refusal then says so instead (and
+// that sdl12-compat draws there), not what the fallen-to driver lacks.
 // A named driver is used: SDL_VIDEODRIVER=dummy runs without a picture, as
 // the tests do, and SDL_VIDEODRIVER=caca draws into standard output whatever
 // it is. Only TERM unset refuses even a named caca, where ncurses could not
@@ -34,6 +37,9 @@ struct VideoDriverSurroundings {
     bool outputIsTerminal;     // standard output is a terminal
     bool terminalTypeKnown;    // TERM is set and not empty
     bool cacaOutputChosen;     // the user set CACA_DRIVER
+    // WAYLAND_DISPLAY names the only display (DISPLAY is unset or empty), and
+    // this SDL is classic SDL 1.2, which has no Wayland driver.
+    bool onlyWaylandWithoutDriver = false;
 };
 
 // True when SDL_VIDEODRIVER names the driver (SDL compares names without
