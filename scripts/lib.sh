@@ -248,3 +248,39 @@ start_xvfb() {
   DISPLAY=":$(head -n1 "$answer")"
   export DISPLAY
 }
+
+# --- Wayland compositor -----------------------------------------------------------
+# start_sway: starts a private sway on wlroots' headless backend (pixman
+# renderer: no GPU, no seat devices) with tests/program/headless-sway.config
+# for the rest of the script, in a runtime folder of its own. sway refuses to
+# run as root; run as root, it runs as nobody (setpriv), and the folder is
+# nobody's; root's clients reach its socket all the same. Sets sway_pid, and
+# exports WAYLAND_DISPLAY and XDG_RUNTIME_DIR; unsets DISPLAY, so a client
+# finds Wayland alone. The compositor is stopped and the folder removed when
+# the script ends.
+start_sway() {
+  local runtime
+  runtime=$(mktemp -d /tmp/velmora-wayland-XXXXXX)
+  remove_on_exit "$runtime"
+  cp tests/program/headless-sway.config "$runtime/config"
+  local as_user=()
+  if [ "$(id -u)" -eq 0 ]; then
+    chown -R nobody: "$runtime"
+    as_user=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
+  fi
+  env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" \
+    WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+    "${as_user[@]}" sway -c "$runtime/config" >"$runtime/sway.log" 2>&1 &
+  sway_pid=$!
+  on_exit "kill $sway_pid 2>/dev/null && wait $sway_pid 2>/dev/null"
+  local _ socket=
+  for _ in $(seq 200); do
+    socket=$(cd "$runtime" && ls wayland-? 2>/dev/null | head -n1) || true
+    [ -z "$socket" ] || break
+    kill -0 "$sway_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  [ -n "$socket" ] || { echo "$(basename "$0"): sway did not start: $(cat "$runtime/sway.log")" >&2; exit 1; }
+  export WAYLAND_DISPLAY=$socket XDG_RUNTIME_DIR=$runtime
+  unset DISPLAY
+}

@@ -20,17 +20,6 @@
 
 namespace {
 
-// Windows float at the size they ask for, so the program's 320x240 window
-// is shown 1:1 rather than scaled to a tile; no border or title bar is drawn
-// around it, and the magenta background tells the screen from the window's
-// black. No X server either: the program is to find Wayland alone.
-const char* const configuration =
-    "xwayland disable\n"
-    "output HEADLESS-1 mode 640x480 bg #ff00ff solid_color\n"
-    "default_border none\n"
-    "default_floating_border none\n"
-    "for_window [app_id=\".*\"] floating enable\n";
-
 void applyEnvironment(const std::vector<EnvironmentSetting>& settings) {
     for (const auto& [name, value] : settings) {
         if (value) {
@@ -162,7 +151,7 @@ WaylandCompositor::WaylandCompositor() {
     }
     runtimeFolder = folderTemplate;
     const std::string configFile = runtimeFolder + "/config";
-    std::ofstream(configFile) << configuration;
+    std::ofstream(configFile) << std::ifstream(SWAY_CONFIGURATION).rdbuf();
 
     // sway refuses to run as root. A test run as root starts it as nobody,
     // a user every Debian system has and nothing here adds or changes; the

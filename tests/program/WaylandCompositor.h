@@ -1,8 +1,8 @@
 // A private Wayland compositor for the window tests, as XServer is their
 // private X server: sway on wlroots' headless backend with its pixman
 // renderer (no GPU, no seat, no input devices), in a runtime folder of its
-// own, with one 640x480 output of a magenta background, on which every
-// window floats at its own size without a border. It is driven from outside
+// own, set up by headless-sway.config: one 640x480 output of a magenta
+// background, on which every window floats at its own size without a border. It is driven from outside
 // as a user's session would be: its own command socket (swaymsg) finds and
 // closes windows, a screencopy client (grim) reads the screen, and virtual
 // keyboard clients (wtype) type. Everything it starts dies with the test
