@@ -38,21 +38,6 @@ void applyEnvironment(const std::vector<EnvironmentSetting>& settings) {
     ::_exit(127);
 }
 
-// Ends a child: SIGTERM, then SIGKILL when it has not gone by the deadline.
-void endChild(pid_t pid) {
-    if (pid <= 0) return;
-    ::kill(pid, SIGTERM);
-    const auto end = Clock::now() + deadline;
-    while (::waitpid(pid, nullptr, WNOHANG) == 0) {
-        if (Clock::now() >= end) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
 // Runs a tool to its end and returns what it wrote on standard output, or
 // nothing when it failed or ran past the deadline.
 std::optional<std::string> runTool(const std::vector<EnvironmentSetting>& display,

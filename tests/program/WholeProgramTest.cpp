@@ -73,19 +73,7 @@ public:
         ::close(fds[0]);
         if (!number.empty()) name = ":" + number;
     }
-    ~XServer() {
-        if (pid <= 0) return;
-        ::kill(pid, SIGTERM);
-        const auto end = Clock::now() + deadline;
-        while (::waitpid(pid, nullptr, WNOHANG) == 0) {
-            if (Clock::now() >= end) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, nullptr, 0);
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
+    ~XServer() { endChild(pid); }
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
 

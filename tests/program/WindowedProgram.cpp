@@ -20,6 +20,20 @@ void redirect(int fd, const char* path, int flags) {
     }
 }
 
+void endChild(pid_t pid) {
+    if (pid <= 0) return;
+    ::kill(pid, SIGTERM);
+    const auto end = Clock::now() + deadline;
+    while (::waitpid(pid, nullptr, WNOHANG) == 0) {
+        if (Clock::now() >= end) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 Program::Program(const std::vector<EnvironmentSetting>& display, const std::string& folder,
                  const std::vector<std::string>& arguments, const std::vector<int>& closedDescriptors)
     : errorFile(folder + "/stderr.txt") {

@@ -27,6 +27,10 @@ inline Clock::time_point earlier(Clock::time_point a, Clock::time_point b) {
 // path cannot be opened.
 void redirect(int fd, const char* path, int flags);
 
+// Ends a child (a server, a tool): SIGTERM, then SIGKILL when it has not
+// gone by the deadline; collects it either way.
+void endChild(pid_t pid);
+
 // A variable of the program's environment: set to the value, or removed
 // where there is none.
 using EnvironmentSetting = std::pair<std::string, std::optional<std::string>>;
