@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -78,7 +80,7 @@ protected:
     // title is set only after it first appears. Found, it is put in its
     // place and given the keyboard. Wrap the call in ASSERT_NO_FATAL_FAILURE.
     void startWithWindow(const std::vector<std::string>& arguments) {
-        program = std::make_unique<Program>(compositor->display(), folder, arguments);
+        program = start(arguments);
         const std::string place = " move absolute position " + std::to_string(windowLeft) + " " +
                                   std::to_string(windowTop) + ", focus";
         bool found = false;
@@ -88,6 +90,16 @@ protected:
             if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         ASSERT_TRUE(found) << "no window of the program\n" << program->standardError();
+    }
+    // The program on the compositor. A sanitized build's leak check cannot
+    // name what SDL 2 leaves behind on Wayland; scripts/test-sanitizers.sh
+    // says why, and names the sanitizer settings for the program here.
+    std::unique_ptr<Program> start(const std::vector<std::string>& arguments) {
+        std::vector<EnvironmentSetting> environment = compositor->display();
+        if (const char* options = std::getenv("VELMORA_WAYLAND_ASAN_OPTIONS")) {
+            environment.push_back({"ASAN_OPTIONS", std::string(options)});
+        }
+        return std::make_unique<Program>(environment, folder, arguments);
     }
     void startShowingTheCross(const std::vector<std::string>& arguments) {
         ASSERT_NO_FATAL_FAILURE(startWithWindow(arguments));
@@ -159,7 +171,7 @@ TEST_F(WaylandSession, TheProgramDrawsThereOrSaysThisSdlCannot) {
         ASSERT_NO_FATAL_FAILURE(startWithWindow({"watch.ch8"}));
         EXPECT_TRUE(compositor->command(ofTheProgram() + " nop", waitEnd()));
     } else {
-        program = std::make_unique<Program>(compositor->display(), folder, std::vector<std::string>{"watch.ch8"});
+        program = start({"watch.ch8"});
         EXPECT_EQ(waitForExit(), std::optional<int>(1));
         EXPECT_EQ(program->standardError(),
                   "SDL_Init failed: No display: this SDL 1.2 has no Wayland driver, and WAYLAND_DISPLAY is the only "
