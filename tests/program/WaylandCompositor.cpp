@@ -6,7 +6,6 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -187,7 +186,7 @@ WaylandCompositor::WaylandCompositor() {
         std::ifstream file(log);
         std::stringstream text;
         text << file.rdbuf();
-        why = "sway did not start: " + text.str();
+        why = "sway did not start (scripts/install-deps.sh test installs sway, grim and wtype): " + text.str();
         return;
     }
     // The output shows its background once swaybg has drawn it.

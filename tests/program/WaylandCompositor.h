@@ -2,11 +2,13 @@
 // private X server: sway on wlroots' headless backend with its pixman
 // renderer (no GPU, no seat, no input devices), in a runtime folder of its
 // own, set up by headless-sway.config: one 640x480 output of a magenta
-// background, on which every window floats at its own size without a border. It is driven from outside
-// as a user's session would be: its own command socket (swaymsg) finds and
-// closes windows, a screencopy client (grim) reads the screen, and virtual
-// keyboard clients (wtype) type. Everything it starts dies with the test
-// process, however it ends, and the folder goes with the object.
+// background, on which every window floats at its own size without a
+// border. It is driven from outside as a user's session would be: its own
+// command socket (swaymsg) finds and closes windows, a screencopy client
+// (grim) reads the screen, and virtual keyboard clients (wtype) type. sway
+// and the tools die with the test process, however it ends (swaybg, which
+// sway starts for the background, ends with sway), and the folder goes with
+// the object.
 #pragma once
 
 #include <sys/types.h>
