@@ -52,8 +52,8 @@ TEST(VideoDriverPolicy, ADriverThatShowsNothingIsRefusedUnlessNamed) {
     }
 }
 
-// Classic SDL on a Wayland session without X: whatever driver it fell to is
-// refused with the reason that matters, and one that draws is left alone.
+// Classic SDL on a Wayland session without X: a driver it fell to is refused
+// with the reason that matters, and one that draws is left alone.
 TEST(VideoDriverPolicy, ARefusalOnlyForWantOfAWaylandDriverSaysSo) {
     const std::string noWayland = "No display: this SDL 1.2 has no Wayland driver, and WAYLAND_DISPLAY is the only "
                                   "display set (sdl12-compat draws on Wayland)";
@@ -68,6 +68,9 @@ TEST(VideoDriverPolicy, ARefusalOnlyForWantOfAWaylandDriverSaysSo) {
         {"dummy, unnamed", "dummy", {"", false, true, false, true}, noWayland},
         {"caca on a terminal", "caca", {"", true, true, false, true}, ""},
         {"dummy, named", "dummy", {"dummy", false, true, false, true}, ""},
+        // Named, it was no fall: the driver's own need is the reason.
+        {"caca named without TERM", "caca", {"caca", true, false, false, true},
+         "No display: the caca video driver needs a terminal type, and TERM is unset"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

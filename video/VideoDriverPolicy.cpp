@@ -53,7 +53,7 @@ bool terminalDriverDrawsNothing(const VideoDriverSurroundings& s) {
 }
 
 std::string refusalOfVideoDriver(const std::string& driver, const VideoDriverSurroundings& s) {
-    if (s.onlyWaylandWithoutDriver) {
+    if (s.onlyWaylandWithoutDriver && !namesVideoDriver(s.namedDrivers, driver)) {
         VideoDriverSurroundings withoutWayland = s;
         withoutWayland.onlyWaylandWithoutDriver = false;
         if (refusalOfVideoDriver(driver, withoutWayland).empty()) return {};

@@ -20,8 +20,8 @@
 //     on that null output) is refused: the start fails as a failed SDL_Init
 //     does, with one line "SDL_Init failed: No display: ..." (status 1).
 // On a Wayland session without X, classic SDL has no driver for the display
-// and falls to the drivers above; their refusal then says so instead (and
-// that sdl12-compat draws there), not what the fallen-to driver lacks.
+// and falls to the drivers above; the refusal of one it fell to says so
+// instead (and that sdl12-compat draws there), not what that driver lacks.
 // A named driver is used: SDL_VIDEODRIVER=dummy runs without a picture, as
 // the tests do, and SDL_VIDEODRIVER=caca draws into standard output whatever
 // it is. Only TERM unset refuses even a named caca, where ncurses could not
