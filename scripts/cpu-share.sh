@@ -11,7 +11,11 @@
 # built, and sdl12-compat where it sits beside the classic library
 # (sdl_compat_folder, Debian 12); on Debian 13 the one is sdl12-compat. Each
 # row names the SDL it ran on (sdl_linked_version), and the X server depth.
-#   scripts/cpu-share.sh [seconds per ROM, default 10] [X server depth, 16 or 24; both by default]
+#   scripts/cpu-share.sh [seconds per ROM, default 10] [displays: X server depths 16 and 24, wayland; "16 24" by default]
+# "wayland" runs the program on a private headless sway (start_sway) with
+# only WAYLAND_DISPLAY set, on sdl12-compat alone: classic SDL has no Wayland
+# driver. Its server share is sway's, and it has no start-up figure (that
+# reads the window back from an X server).
 # Depth 16 is the handheld's own pixel format; at depth 24 SDL converts every
 # flipped frame to the server's format, which is SDL's cost, not Velmora's.
 # The CPU time is the kernel's own account of the process (nanoseconds from
@@ -48,9 +52,16 @@ if compat=$(sdl_compat_folder); then library_paths+=("$compat"); fi
 # One server per depth, all started here; each run picks its own.
 declare -A display_of server_of
 for depth in "${depths[@]}"; do
-  start_xvfb "$depth"
-  display_of[$depth]=$DISPLAY
-  server_of[$depth]=$xvfb_pid
+  if [ "$depth" = wayland ]; then
+    start_sway
+    display_of[$depth]=$WAYLAND_DISPLAY
+    server_of[$depth]=$sway_pid
+    unset WAYLAND_DISPLAY
+  else
+    start_xvfb "$depth"
+    display_of[$depth]=$DISPLAY
+    server_of[$depth]=$xvfb_pid
+  fi
 done
 
 ticks_per_second=$(getconf CLK_TCK)
@@ -99,7 +110,14 @@ printf "$row_format" SDL "X depth" "compute %" "draw %" "busy %" "X: draw %" "X:
   "draw frames/s" "busy frames/s" "peak MiB" "start-up ms" "its CPU, ms"
 for depth in "${depths[@]}"; do
   for library_path in "${library_paths[@]}"; do
-    export DISPLAY=${display_of[$depth]}
+    if [ "$depth" = wayland ]; then
+      [[ "$(sdl_linked_version "$library_path")" != *classic* ]] || continue
+      unset DISPLAY
+      export WAYLAND_DISPLAY=${display_of[$depth]}
+    else
+      unset WAYLAND_DISPLAY
+      export DISPLAY=${display_of[$depth]}
+    fi
     shares=() x_shares=() rates=() peak_max=0
     for rom in compute draw busy; do
       share "$library_path" "${server_of[$depth]}" "$rom"
@@ -108,7 +126,8 @@ for depth in "${depths[@]}"; do
       rates+=("$frame_rate")
       [ "$peak_kib" -le "$peak_max" ] || peak_max=$peak_kib
     done
-    read -r _ startup_wall startup_cpu < <(python3 scripts/window_ready.py 5 \
+    startup_wall=- startup_cpu=-
+    [ "$depth" = wayland ] || read -r _ startup_wall startup_cpu < <(python3 scripts/window_ready.py 5 \
       env LD_LIBRARY_PATH="$library_path" SDL_AUDIODRIVER=dummy "$velmora_build/velmora" "$work/draw.ch8")
     # shellcheck disable=SC2059
     printf "$row_format" "$(sdl_linked_version "$library_path")" "$depth" \

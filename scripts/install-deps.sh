@@ -17,7 +17,8 @@ profile_packages=(valgrind linux-perf)
 test_packages=(libgtest-dev libbenchmark-dev xvfb python3 libx11-dev libxtst-dev
                crossbuild-essential-armhf crossbuild-essential-arm64 qemu-user-static debian-archive-keyring file
                clang lintian dpkg-dev groff-base
-               qemu-system-arm mmdebstrap cpio kmod device-tree-compiler)
+               qemu-system-arm mmdebstrap cpio kmod device-tree-compiler
+               sway grim wtype)
 
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)

@@ -195,14 +195,33 @@ run_tests_on_each_sdl() {
 run_tests_on_sdl() {
   local name=$1 library_path=$2 folder=$3
   shift 3
-  local what="tests ($*) on SDL $name"
+  local what="tests ($*) on SDL $name" log
+  log=$(mktemp /tmp/velmora-tests-XXXXXX)
+  remove_on_exit "$log"
   echo "Running the $what"
-  if LD_LIBRARY_PATH=$library_path run_tests "$folder" "$@"; then
+  if LD_LIBRARY_PATH=$library_path run_tests "$folder" "$@" | tee "$log"; then
     note_result "$what: passed"
+    note_wayland_results "$name" "$log"
   else
     note_result "$what: FAILED"
+    note_wayland_results "$name" "$log"
     exit 1
   fi
+}
+
+# note_wayland_results NAME CTEST_OUTPUT: a summary line for the window tests
+# on Wayland (named Wayland*) in that run, where it ran any: how many passed,
+# failed and were skipped. Classic SDL 1.2 has no Wayland driver, so there
+# its window cases are skipped, and only the session's refusal is checked.
+note_wayland_results() {
+  local passed failed skipped
+  passed=$(grep -cE 'Test +#[0-9]+: Wayland[^ ]* \.*  +Passed' "$2" || true)
+  failed=$(grep -cE 'Test +#[0-9]+: Wayland[^ ]* \.*\*\*\*(Failed|Timeout|Exception)' "$2" || true)
+  skipped=$(grep -cE 'Test +#[0-9]+: Wayland[^ ]* \.*\*\*\*Skipped' "$2" || true)
+  [ $((passed + failed + skipped)) -gt 0 ] || return 0
+  local line="Wayland window tests on SDL $1: $passed passed, $failed failed, $skipped skipped"
+  [ "$skipped" -eq 0 ] || case $1 in *classic*) line+=" (classic SDL 1.2 has no Wayland driver)" ;; esac
+  note_result "$line"
 }
 
 # --- Summary --------------------------------------------------------------------
@@ -242,4 +261,40 @@ start_xvfb() {
   [ -s "$answer" ] || { echo "$(basename "$0"): Xvfb did not start" >&2; exit 1; }
   DISPLAY=":$(head -n1 "$answer")"
   export DISPLAY
+}
+
+# --- Wayland compositor -----------------------------------------------------------
+# start_sway: starts a private sway on wlroots' headless backend (pixman
+# renderer: no GPU, no seat devices) with tests/program/headless-sway.config
+# for the rest of the script, in a runtime folder of its own. sway refuses to
+# run as root; run as root, it runs as nobody (setpriv), and the folder is
+# nobody's; root's clients reach its socket all the same. Sets sway_pid, and
+# exports WAYLAND_DISPLAY and XDG_RUNTIME_DIR; unsets DISPLAY, so a client
+# finds Wayland alone. The compositor is stopped and the folder removed when
+# the script ends.
+start_sway() {
+  local runtime
+  runtime=$(mktemp -d /tmp/velmora-wayland-XXXXXX)
+  remove_on_exit "$runtime"
+  cp tests/program/headless-sway.config "$runtime/config"
+  local as_user=()
+  if [ "$(id -u)" -eq 0 ]; then
+    chown -R nobody: "$runtime"
+    as_user=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
+  fi
+  env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" \
+    WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+    "${as_user[@]}" sway -c "$runtime/config" >"$runtime/sway.log" 2>&1 &
+  sway_pid=$!
+  on_exit "kill $sway_pid 2>/dev/null && wait $sway_pid 2>/dev/null"
+  local _ socket=
+  for _ in $(seq 200); do
+    socket=$(cd "$runtime" && ls wayland-? 2>/dev/null | head -n1) || true
+    [ -z "$socket" ] || break
+    kill -0 "$sway_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  [ -n "$socket" ] || { echo "$(basename "$0"): sway did not start: $(cat "$runtime/sway.log")" >&2; exit 1; }
+  export WAYLAND_DISPLAY=$socket XDG_RUNTIME_DIR=$runtime
+  unset DISPLAY
 }

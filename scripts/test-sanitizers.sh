@@ -20,4 +20,10 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 export SDL_FRAMEBUFFER_ACCELERATION="${SDL_FRAMEBUFFER_ACCELERATION-0}"
 export SDL_RENDER_DRIVER="${SDL_RENDER_DRIVER-software}"
 export SDL12COMPAT_OPENGL_SCALING="${SDL12COMPAT_OPENGL_SCALING-0}"
+# On Wayland there is no such way around OpenGL: SDL 2's wayland driver
+# draws through EGL whatever the renderer, and leaves mesa's allocations and
+# its keyboard's xkbcommon state behind at SDL_Quit. The program the Wayland
+# window tests start gets these options instead: every check but the leak
+# check at the exit (tests/program/WaylandWindowTest.cpp).
+export VELMORA_WAYLAND_ASAN_OPTIONS="${VELMORA_WAYLAND_ASAN_OPTIONS-$ASAN_OPTIONS:detect_leaks=0}"
 run_tests_on_each_sdl build-sanitize unit program window

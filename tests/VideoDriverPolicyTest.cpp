@@ -108,3 +108,30 @@ TEST(VideoDriverPolicy, AnEmptyCacaDriverIsReplacedByTheNullOutput) {
         EXPECT_EQ(after != nullptr ? after : "(unset)", c.expected);
     }
 }
+
+// Classic SDL on a Wayland session without X: a driver it fell to is refused
+// with the reason that matters, and one that draws is left alone.
+TEST(VideoDriverPolicy, ARefusalOnlyForWantOfAWaylandDriverSaysSo) {
+    const std::string noWayland = "No display: this SDL 1.2 has no Wayland driver, and WAYLAND_DISPLAY is the only "
+                                  "display set (sdl12-compat draws on Wayland)";
+    const struct {
+        const char* name;
+        std::string driver;
+        // named, output a terminal, in its foreground, TERM, TERM described, CACA_DRIVER set, DISPLAY, only Wayland
+        VideoDriverSurroundings surroundings;
+        std::string refusal;
+    } cases[] = {
+        {"caca without TERM", "caca", {"", false, false, "", false, false, "", true}, noWayland},
+        {"caca into a pipe", "caca", {"", false, false, "xterm", true, false, "", true}, noWayland},
+        {"dummy, unnamed", "dummy", {"", false, false, "xterm", true, false, "", true}, noWayland},
+        {"caca on a terminal", "caca", {"", true, true, "xterm", true, false, "", true}, ""},
+        {"dummy, named", "dummy", {"dummy", false, false, "xterm", true, false, "", true}, ""},
+        // Named, it was no fall: the driver's own need is the reason.
+        {"caca named without TERM", "caca", {"caca", true, true, "", false, false, "", true},
+         "No display: the caca video driver needs a terminal type, and TERM is unset"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(refusalOfVideoDriver(c.driver, c.surroundings), c.refusal);
+    }
+}

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "machine/NameText.h"
+#include "video/SdlStack.h"
 #include "video/TerminalDescription.h"
 
 namespace {
@@ -54,6 +55,10 @@ std::string environmentText(const char* name) {
     return value != nullptr ? value : "";
 }
 
+bool onlyWaylandIsSet() {
+    return !environmentText("WAYLAND_DISPLAY").empty() && environmentText("DISPLAY").empty();
+}
+
 }  // namespace
 
 bool namesVideoDriver(const std::string& namedDrivers, const std::string& driver) {
@@ -78,6 +83,10 @@ std::string refusalOfVideoDriver(const std::string& driver, const VideoDriverSur
     const bool refusedTerminal = driver == terminalDriver && terminalDriverDrawsNothing(s);
     const bool refusedInvisible = isInvisible(driver) && !namesVideoDriver(s.namedDrivers, driver);
     if (!refusedTerminal && !refusedInvisible) return {};
+    if (s.onlyWaylandWithoutDriver && !namesVideoDriver(s.namedDrivers, driver)) {
+        return noDisplay("this SDL 1.2 has no Wayland driver, and WAYLAND_DISPLAY is the only display set "
+                         "(sdl12-compat draws on Wayland)");
+    }
     // SDL tries x11 before these, and passes over it only when it cannot
     // open the display (no server there, or no descriptor left for the
     // connection): that is the news, not the driver it fell back on.
@@ -100,6 +109,7 @@ VideoDriverSurroundings settleVideoDriverBeforeInit() {
         hasTerminalDescription(terminalType),
         !environmentText("CACA_DRIVER").empty(),
         environmentText("DISPLAY"),
+        onlyWaylandIsSet() && !sdlIsCompatibilityLayer(),
     };
     // libcaca's output that draws nothing; classic SDL's caca driver then
     // starts without touching the terminal, and is refused once chosen. It

@@ -26,6 +26,9 @@
 //     does, with one line "SDL_Init failed: No display: ..." (status 1).
 //     Where DISPLAY is set, SDL passed over x11 because it could not open
 //     that X display, and the line says so.
+// On a Wayland session without X, classic SDL has no driver for the display
+// and falls to the drivers above; the refusal of one it fell to says so
+// instead (and that sdl12-compat draws there), not what that driver lacks.
 // A named driver is used: SDL_VIDEODRIVER=dummy runs without a picture, as
 // the tests do, and SDL_VIDEODRIVER=caca draws into standard output whatever
 // it is. Only a TERM that ncurses cannot start on refuses even a named caca.
@@ -45,6 +48,9 @@ struct VideoDriverSurroundings {
     bool terminalTypeDescribed;       // the system has a terminal description of it
     bool cacaOutputChosen;            // the user set CACA_DRIVER, to something
     std::string xDisplay;             // DISPLAY, empty when unset
+    // WAYLAND_DISPLAY names the only display (DISPLAY is unset or empty), and
+    // this SDL is classic SDL 1.2, which has no Wayland driver.
+    bool onlyWaylandWithoutDriver = false;
 };
 
 // True when SDL_VIDEODRIVER names the driver (SDL compares names without

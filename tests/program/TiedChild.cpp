@@ -1,5 +1,6 @@
 #include "TiedChild.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -13,4 +14,12 @@ pid_t forkTiedChild() {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) ::_exit(127);
     return 0;
+}
+
+void redirect(int fd, const char* path, int flags) {
+    const int opened = ::open(path, flags, 0644);
+    if (opened >= 0 && opened != fd) {
+        ::dup2(opened, fd);
+        ::close(opened);
+    }
 }

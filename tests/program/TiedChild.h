@@ -9,3 +9,7 @@
 // fork, but the child is killed when this process ends, however it ends.
 // Returns as fork does: the child's pid here, 0 in the child, -1 on failure.
 pid_t forkTiedChild();
+
+// In such a child before exec: opens path on descriptor fd; fd stays as it
+// was when the path cannot be opened.
+void redirect(int fd, const char* path, int flags);

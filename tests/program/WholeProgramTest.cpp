@@ -36,202 +36,12 @@
 
 #include "../ScopedEnvironment.h"
 #include "TiedChild.h"
+#include "WindowPicture.h"
+#include "WindowedProgram.h"
 #include "XServer.h"
 #include "video/SdlStack.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-constexpr std::chrono::seconds deadline{5};
-
-// Watches one lit 3x3 cross at cells (1, 2)-(3, 4) in high resolution, then
-// shows a 4-cell bar at (8, 2)-(11, 2) while key 5 is held.
-const std::vector<std::uint8_t> watchRom = {
-    0x00, 0xFF,  // 200  high resolution
-    0xA2, 0x22,  // 202  I = cross
-    0x60, 0x01,  // 204  V0 = 1
-    0x61, 0x02,  // 206  V1 = 2
-    0xD0, 0x13,  // 208  draw the cross at (1, 2): the first frame, on black
-    0x62, 0x05,  // 20A  V2 = 5, the key watched
-    0x63, 0x08,  // 20C  V3 = 8
-    0xA2, 0x25,  // 20E  I = bar
-    0xE2, 0xA1,  // 210  skip unless key 5 is held
-    0x12, 0x16,  // 212  held: go to 216
-    0x12, 0x10,  // 214  not held: look again
-    0xD3, 0x11,  // 216  draw the bar at (8, 2)
-    0xE2, 0x9E,  // 218  skip while key 5 is held
-    0x12, 0x1E,  // 21A  released: go to 21E
-    0x12, 0x18,  // 21C  still held: look again
-    0xD3, 0x11,  // 21E  draw the bar again, which takes it off
-    0x12, 0x10,  // 220  wait for the next press
-    0xA0,        // 222  cross  #.#
-    0x40,        //             .#.
-    0xA0,        //             #.#
-    0xF0,        // 225  bar    ####
-};
-
-const char* const cross[] = {
-    ".............",
-    ".............",
-    ".#.#.........",
-    "..#..........",
-    ".#.#.........",
-};
-const char* const crossAndBar[] = {
-    ".............",
-    ".............",
-    ".#.#....####.",
-    "..#..........",
-    ".#.#.........",
-};
-
-// A colour as the window's 16-bit 5-6-5 surface holds it: 5 bits of red, 6 of
-// green, 5 of blue. SDL_MapRGB keeps the top bits of each 8-bit component.
-// The 24-bit server's pixels are made from the surface by the SDL in use:
-// classic SDL shifts each component back up, leaving the low bits 0, and SDL 2
-// repeats the top bits in them (31 becomes 255, not 248). Either way the top
-// bits are the surface's, and they are all that the window holds.
-struct Rgb565 {
-    int r, g, b;
-    bool operator==(const Rgb565& o) const { return r == o.r && g == o.g && b == o.b; }
-};
-Rgb565 from8Bit(int r, int g, int b) {
-    return {r >> 3, g >> 2, b >> 3};
-}
-const Rgb565 black = from8Bit(0, 0, 0);
-const Rgb565 white = from8Bit(255, 255, 255);  // 31, 63, 31
-const Rgb565 grey = from8Bit(30, 30, 30);      // 3, 7, 3
-const Rgb565 unreadable = {-1, -1, -1};
-
-constexpr int windowWidth = 320;
-constexpr int windowHeight = 240;
-constexpr int areaLeft = 32, areaTop = 56, areaWidth = 256, areaHeight = 128;
-constexpr int columns = 128, rows = 64;
-
-struct Screenshot {
-    std::vector<Rgb565> pixels;  // windowWidth x windowHeight, row-major
-    Rgb565 at(int x, int y) const { return pixels[y * windowWidth + x]; }
-};
-
-// The expected picture area: the art in the top-left corner, dark elsewhere.
-std::string expectedCells(const char* const* art, int artRows) {
-    std::string all;
-    for (int y = 0; y < rows; ++y) {
-        std::string row(columns, '.');
-        if (y < artRows) row.replace(0, std::string(art[y]).size(), art[y]);
-        all += row + "\n";
-    }
-    return all;
-}
-
-// The picture area as cells: '#' a white square, '.' one of the background
-// colour, '?' anything else (a square of mixed or unexpected colours).
-std::string cellsOf(const Screenshot& shot, Rgb565 background) {
-    std::string all;
-    for (int y = 0; y < rows; ++y) {
-        for (int x = 0; x < columns; ++x) {
-            bool allWhite = true, allBackground = true;
-            for (int dy = 0; dy < 2; ++dy) {
-                for (int dx = 0; dx < 2; ++dx) {
-                    const Rgb565 c = shot.at(areaLeft + 2 * x + dx, areaTop + 2 * y + dy);
-                    allWhite = allWhite && c == white;
-                    allBackground = allBackground && c == background;
-                }
-            }
-            all += allWhite ? '#' : allBackground ? '.' : '?';
-        }
-        all += '\n';
-    }
-    return all;
-}
-
-int nonBlackOutsideArea(const Screenshot& shot) {
-    int count = 0;
-    for (int y = 0; y < windowHeight; ++y) {
-        for (int x = 0; x < windowWidth; ++x) {
-            const bool inside = x >= areaLeft && x < areaLeft + areaWidth && y >= areaTop && y < areaTop + areaHeight;
-            if (!inside && !(shot.at(x, y) == black)) ++count;
-        }
-    }
-    return count;
-}
-
-// Every wait ends at its own deadline or at the test's, whichever comes
-// first: the test's lies well inside ctest's timeout for a window test, so a
-// test that waits in vain fails with its own message and cleans up.
-constexpr std::chrono::seconds testBudget{40};
-
-Clock::time_point earlier(Clock::time_point a, Clock::time_point b) {
-    return std::min(a, b);
-}
-
-// The velmora binary started with the given arguments in the given working
-// folder, on the given display; its standard error goes to a file, unless it
-// is among the descriptors closed before the start. With a descriptor limit
-// it starts as a shell's "ulimit -n" starts it: only its standard streams
-// open, and no descriptor at or above the limit to be had.
-class Program {
-public:
-    Program(const std::string& display, const std::string& folder, const std::vector<std::string>& arguments,
-            const std::vector<int>& closedDescriptors = {}, std::optional<rlim_t> descriptorLimit = std::nullopt)
-        : errorFile(folder + "/stderr.txt") {
-        pid = forkTiedChild();
-        if (pid == 0) {
-            if (::chdir(folder.c_str()) != 0) ::_exit(126);
-            redirect(0, "/dev/null", O_RDONLY);
-            redirect(1, "/dev/null", O_WRONLY);  // not the test's output, which ctest reads to its end
-            redirect(2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
-            for (const int fd : closedDescriptors) ::close(fd);
-            if (descriptorLimit) {
-                ::close_range(3, ~0u, 0);
-                const rlimit limit = {*descriptorLimit, *descriptorLimit};
-                if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(126);
-            }
-            ::setenv("DISPLAY", display.c_str(), 1);
-            ::unsetenv("SDL_VIDEODRIVER");  // the real X11 driver, not the tests' dummy
-            std::vector<char*> argv{const_cast<char*>(VELMORA_BINARY)};
-            for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-    }
-    ~Program() {
-        if (pid > 0 && !status) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-    pid_t id() const { return pid; }
-    bool running() {
-        poll();
-        return !status;
-    }
-    // The exit status once the program has ended, or nothing at the deadline.
-    std::optional<int> waitForExit(Clock::time_point end) {
-        while (running() && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!status || !WIFEXITED(*status)) return std::nullopt;
-        return WEXITSTATUS(*status);
-    }
-    std::string standardError() const {
-        std::ifstream file(errorFile);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
-
-private:
-    void poll() {
-        int raw;
-        if (!status && pid > 0 && ::waitpid(pid, &raw, WNOHANG) == pid) status = raw;
-    }
-    std::string errorFile;
-    pid_t pid = -1;
-    std::optional<int> status;
-};
 
 // Xlib's own handler ends the process on any error. A window can go at any
 // moment (the program quits, or SDL replaces a window while it starts), and a
@@ -277,7 +87,8 @@ protected:
     }
     std::unique_ptr<Program> start(const std::vector<std::string>& arguments,
                                    const std::vector<int>& closedDescriptors = {}) {
-        return std::make_unique<Program>(server.name, folder, arguments, closedDescriptors);
+        return std::make_unique<Program>(std::vector<EnvironmentSetting>{{"DISPLAY", server.name}}, folder, arguments,
+                                         closedDescriptors);
     }
 
     // The set-up most tests share: the program started on the arguments
@@ -440,8 +251,6 @@ protected:
     std::string folder;
     std::unique_ptr<Program> program;  // set by startWithWindow
     Window window = None;
-    const std::string crossCells = expectedCells(cross, 5);
-    const std::string crossAndBarCells = expectedCells(crossAndBar, 5);
 };
 
 // The icon title is classic SDL's: SDL 2 has none, so on sdl12-compat the
@@ -557,6 +366,16 @@ TEST_F(WholeProgram, WindowCloseRequestIsIgnored) {
     EXPECT_EQ(waitForExit(*program), std::optional<int>(0));
 }
 
+// A stop request from outside (a session that ends, kill) ends the program
+// as a stop should: status 128 + SIGTERM, and nothing said.
+TEST_F(WholeProgram, SigtermEndsItWithStatus143) {
+    writeWatchRom("watch.ch8");
+    ASSERT_NO_FATAL_FAILURE(startShowingTheCross({"watch.ch8"}));
+    ::kill(program->id(), SIGTERM);
+    EXPECT_EQ(waitForExit(*program), std::optional<int>(128 + SIGTERM));
+    EXPECT_EQ(program->standardError(), "");
+}
+
 TEST_F(WholeProgram, MissingRomSaysBadFileAndExitsWithOne) {
     program = start({"no-such.ch8"});
     EXPECT_EQ(waitForExit(*program), std::optional<int>(1));
@@ -575,8 +394,8 @@ TEST_F(WholeProgram, AnXDisplayOpenedWithoutADescriptorLeftIsNamed) {
     GTEST_SKIP() << "the sanitizers need more descriptors than the limit leaves";
 #endif
     writeWatchRom("watch.ch8");
-    program = std::make_unique<Program>(server.name, folder, std::vector<std::string>{"watch.ch8"},
-                                        std::vector<int>{}, 4);
+    program = std::make_unique<Program>(std::vector<EnvironmentSetting>{{"DISPLAY", server.name}}, folder,
+                                        std::vector<std::string>{"watch.ch8"}, std::vector<int>{}, 4);
     EXPECT_EQ(waitForExit(*program), std::optional<int>(1)) << program->standardError();
     const std::string errors = program->standardError();
     const std::size_t last = errors.rfind('\n', errors.size() >= 2 ? errors.size() - 2 : 0);
@@ -628,49 +447,6 @@ TEST_F(WholeProgram, RunsTestRomWithoutAnyKeyMappingFile) {
     pressAndRelease(XK_Escape);
     EXPECT_EQ(waitForExit(*program), std::optional<int>(0));
     EXPECT_EQ(program->standardError(), "");
-}
-
-// A picture over all 128x64 cells that no shift, stretch or blur leaves as it
-// is: 8x8 blocks of irregular sprite rows, drawn block by block in high
-// resolution. The last frame stays on the screen (a jump to itself).
-struct PatternRom {
-    std::string bytes;
-    std::string cells;  // the picture expected, as cellsOf writes it
-};
-
-PatternRom patternRom() {
-    constexpr int blockColumns = columns / 8, blockRows = rows / 8;
-    constexpr int codeBytes = 2 + blockColumns * blockRows * 8 + 2;
-    std::vector<std::uint8_t> code, sprites;
-    const auto instruction = [&code](int opcode) {
-        code.push_back(static_cast<std::uint8_t>(opcode >> 8));
-        code.push_back(static_cast<std::uint8_t>(opcode));
-    };
-    std::uint32_t random = 1;
-    std::vector<std::string> picture(rows, std::string(columns, '.'));
-    instruction(0x00FF);  // high resolution
-    for (int by = 0; by < blockRows; ++by) {
-        for (int bx = 0; bx < blockColumns; ++bx) {
-            instruction(0x6000 | (bx * 8));                                       // V0 = x
-            instruction(0x6100 | (by * 8));                                       // V1 = y
-            instruction(0xA000 | (0x200 + codeBytes + static_cast<int>(sprites.size())));  // I = the block's rows
-            instruction(0xD018);                                                  // draw 8 rows at (V0, V1)
-            for (int row = 0; row < 8; ++row) {
-                random = random * 1103515245u + 12345u;
-                const std::uint8_t bits = static_cast<std::uint8_t>(random >> 16);
-                sprites.push_back(bits);
-                for (int bit = 0; bit < 8; ++bit) {
-                    if (bits & (0x80 >> bit)) picture[by * 8 + row][bx * 8 + bit] = '#';
-                }
-            }
-        }
-    }
-    instruction(0x1000 | (0x200 + codeBytes - 2));  // jump to itself
-    PatternRom rom;
-    rom.bytes.assign(code.begin(), code.end());
-    rom.bytes.append(sprites.begin(), sprites.end());
-    for (const std::string& row : picture) rom.cells += row + "\n";
-    return rom;
 }
 
 // How SDL presents the picture: as the program settles it, or as the user

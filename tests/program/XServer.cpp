@@ -18,14 +18,6 @@ constexpr std::chrono::seconds startAndEndLimit{5};
 
 }  // namespace
 
-void redirect(int fd, const char* path, int flags) {
-    const int opened = ::open(path, flags, 0644);
-    if (opened >= 0 && opened != fd) {
-        ::dup2(opened, fd);
-        ::close(opened);
-    }
-}
-
 XServer::XServer() {
     int fds[2];
     if (::pipe(fds) != 0) return;

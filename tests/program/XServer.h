@@ -6,9 +6,6 @@
 
 #include <string>
 
-// Opens path on descriptor fd (in a child, before exec).
-void redirect(int fd, const char* path, int flags);
-
 // A private X server on a display number it picks itself. -noreset: without
 // it the server resets when its last client leaves, and refuses a client that
 // connects during the reset (the program started after another has ended).

@@ -1,0 +1,253 @@
+#include "WaylandCompositor.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "TiedChild.h"
+
+namespace {
+
+void applyEnvironment(const std::vector<EnvironmentSetting>& settings) {
+    for (const auto& [name, value] : settings) {
+        if (value) {
+            ::setenv(name.c_str(), value->c_str(), 1);
+        } else {
+            ::unsetenv(name.c_str());
+        }
+    }
+}
+
+[[noreturn]] void execTool(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+}
+
+// Runs a tool to its end and returns what it wrote on standard output, or
+// nothing when it failed or ran past the deadline.
+std::optional<std::string> runTool(const std::vector<EnvironmentSetting>& display,
+                                   const std::vector<std::string>& arguments, Clock::time_point end) {
+    int fds[2];
+    if (::pipe(fds) != 0) return std::nullopt;
+    const pid_t pid = forkTiedChild();
+    if (pid == 0) {
+        ::close(fds[0]);
+        redirect(0, "/dev/null", O_RDONLY);
+        ::dup2(fds[1], 1);
+        ::close(fds[1]);
+        redirect(2, "/dev/null", O_WRONLY);
+        applyEnvironment(display);
+        execTool(arguments);
+    }
+    ::close(fds[1]);
+    std::string output;
+    bool ended = false;
+    pollfd reader = {fds[0], POLLIN, 0};
+    while (Clock::now() < end && ::poll(&reader, 1, 20) >= 0) {
+        if ((reader.revents & (POLLIN | POLLHUP)) == 0) continue;
+        char buffer[65536];
+        const ssize_t got = ::read(fds[0], buffer, sizeof buffer);
+        if (got <= 0) {
+            ended = true;
+            break;
+        }
+        output.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fds[0]);
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        return std::nullopt;
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (Clock::now() >= end) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return output;
+}
+
+// The pixels of a binary PPM image (P6, 8 bits a component), as the 16-bit
+// surface's colours; nothing unless it is exactly width x height.
+std::optional<std::vector<Rgb565>> fromPpm(const std::string& image, int width, int height) {
+    std::istringstream in(image);
+    std::string magic;
+    int w = 0, h = 0, maximum = 0;
+    in >> magic >> w >> h >> maximum;
+    if (!in || magic != "P6" || w != width || h != height || maximum != 255) return std::nullopt;
+    in.get();  // the one blank after the header
+    const std::size_t start = static_cast<std::size_t>(in.tellg());
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (image.size() < start + 3 * count) return std::nullopt;
+    std::vector<Rgb565> pixels;
+    pixels.reserve(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const auto component = [&](int c) { return static_cast<unsigned char>(image[start + 3 * k + c]); };
+        pixels.push_back(from8Bit(component(0), component(1), component(2)));
+    }
+    return pixels;
+}
+
+}  // namespace
+
+const Rgb565 WaylandCompositor::background = from8Bit(255, 0, 255);
+
+BackgroundTool::BackgroundTool(const std::vector<EnvironmentSetting>& display,
+                               const std::vector<std::string>& arguments) {
+    pid = forkTiedChild();
+    if (pid == 0) {
+        redirect(0, "/dev/null", O_RDONLY);
+        redirect(1, "/dev/null", O_WRONLY);
+        redirect(2, "/dev/null", O_WRONLY);
+        applyEnvironment(display);
+        execTool(arguments);
+    }
+}
+
+BackgroundTool::~BackgroundTool() {
+    endChild(pid);
+}
+
+WaylandCompositor::WaylandCompositor() {
+    char folderTemplate[] = "/tmp/velmora-wayland-XXXXXX";  // mode 0700
+    if (::mkdtemp(folderTemplate) == nullptr) {
+        why = "no runtime folder";
+        return;
+    }
+    runtimeFolder = folderTemplate;
+    const std::string configFile = runtimeFolder + "/config";
+    std::ofstream(configFile) << std::ifstream(SWAY_CONFIGURATION).rdbuf();
+
+    // sway refuses to run as root. A test run as root starts it as nobody,
+    // a user every Debian system has and nothing here adds or changes; the
+    // folder, its runtime folder, is then nobody's. Clients run as root
+    // still reach its sockets, as root reaches any file.
+    const bool root = ::geteuid() == 0;
+    const passwd* nobody = root ? ::getpwnam("nobody") : nullptr;
+    if (root) {
+        if (nobody == nullptr || ::chown(runtimeFolder.c_str(), nobody->pw_uid, nobody->pw_gid) != 0 ||
+            ::chown(configFile.c_str(), nobody->pw_uid, nobody->pw_gid) != 0) {
+            why = "cannot hand the runtime folder to the user nobody";
+            return;
+        }
+    }
+    const uid_t uid = root ? nobody->pw_uid : 0;
+    const gid_t gid = root ? nobody->pw_gid : 0;
+    const pid_t parent = ::getpid();
+    const std::string log = runtimeFolder + "/sway.log";
+    const char* path = std::getenv("PATH");
+    const std::vector<std::string> environment = {
+        "PATH=" + std::string(path != nullptr ? path : "/usr/bin:/bin"),
+        "HOME=" + runtimeFolder,
+        "XDG_RUNTIME_DIR=" + runtimeFolder,
+        "WLR_BACKENDS=headless",
+        "WLR_RENDERER=pixman",
+        "WLR_LIBINPUT_NO_DEVICES=1",
+    };
+    pid = forkTiedChild();
+    if (pid == 0) {
+        redirect(0, "/dev/null", O_RDONLY);
+        redirect(1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
+        redirect(2, log.c_str(), O_WRONLY | O_APPEND);
+        if (root) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(126);
+            // A change of user clears the parent-death signal: set it again.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent) ::_exit(127);
+        }
+        std::vector<char*> envp;
+        for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+        const char* argv[] = {"sway", "-c", configFile.c_str(), nullptr};
+        ::execvpe(argv[0], const_cast<char**>(argv), envp.data());
+        ::_exit(127);
+    }
+    const auto end = Clock::now() + deadline;
+    if (!awaitSockets(end)) {
+        std::ifstream file(log);
+        std::stringstream text;
+        text << file.rdbuf();
+        why = "sway did not start (scripts/install-deps.sh test installs sway, grim and wtype): " + text.str();
+        return;
+    }
+    // The output shows its background once swaybg has drawn it.
+    while (Clock::now() < end) {
+        const auto corner = pixels(0, 0, 1, 1, end);
+        if (corner && (*corner)[0] == background) {
+            why.clear();
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    why = "sway's output did not show its background";
+}
+
+WaylandCompositor::~WaylandCompositor() {
+    endChild(pid);
+    std::error_code ignored;
+    if (!runtimeFolder.empty()) std::filesystem::remove_all(runtimeFolder, ignored);
+}
+
+bool WaylandCompositor::awaitSockets(Clock::time_point end) {
+    while (Clock::now() < end && ::waitpid(pid, nullptr, WNOHANG) == 0) {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(runtimeFolder, error)) {
+            const std::string name = entry.path().filename().string();
+            const auto endsWith = [&name](const std::string& tail) {
+                return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+            };
+            if (name.rfind("wayland-", 0) == 0 && !endsWith(".lock")) socket = name;
+            if (name.rfind("sway-ipc.", 0) == 0 && endsWith(".sock")) commandSocket = entry.path().string();
+        }
+        if (!socket.empty() && !commandSocket.empty()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+std::vector<EnvironmentSetting> WaylandCompositor::display() const {
+    return {{"DISPLAY", std::nullopt}, {"XDG_RUNTIME_DIR", runtimeFolder}, {"WAYLAND_DISPLAY", socket}};
+}
+
+bool WaylandCompositor::command(const std::string& text, Clock::time_point end) {
+    return runTool(display(), {"swaymsg", "-s", commandSocket, text}, end).has_value();
+}
+
+bool WaylandCompositor::hasKeyboard(Clock::time_point end) {
+    const auto inputs = runTool(display(), {"swaymsg", "-s", commandSocket, "-r", "-t", "get_inputs"}, end);
+    return inputs && inputs->find("\"type\": \"keyboard\"") != std::string::npos;
+}
+
+bool WaylandCompositor::type(const std::vector<std::string>& keys, Clock::time_point end) {
+    std::vector<std::string> arguments{"wtype"};
+    arguments.insert(arguments.end(), keys.begin(), keys.end());
+    return runTool(display(), arguments, end).has_value();
+}
+
+std::optional<std::vector<Rgb565>> WaylandCompositor::pixels(int left, int top, int width, int height,
+                                                            Clock::time_point end) {
+    const std::string region = std::to_string(left) + "," + std::to_string(top) + " " + std::to_string(width) +
+                               "x" + std::to_string(height);
+    const auto image = runTool(display(), {"grim", "-g", region, "-t", "ppm", "-"}, end);
+    if (!image) return std::nullopt;
+    return fromPpm(*image, width, height);
+}
