@@ -4,12 +4,10 @@
 source "$(dirname "$0")/lib.sh"
 bash scripts/build.sh
 echo "demo.sh: the demo runs until you press Escape (or joystick button 11)"
-status=0
-"$velmora_build/velmora" roms/demo.ch8 || status=$?
-# The program's own line says why it could not start; where no display
-# server was named at all, say what the demo needs.
-if [ "$status" -eq 1 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "demo.sh: Velmora needs a display: run this in a desktop session (X11 or Wayland)," \
-       "or on a Linux console with a framebuffer or KMS/DRM" >&2
+# Where no display server is named, the program may find none and say so in
+# a line of its own: say first what it needs.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${SDL_VIDEODRIVER:-}" ]; then
+  echo "demo.sh: DISPLAY and WAYLAND_DISPLAY are unset: Velmora needs a desktop session (X11 or Wayland)," \
+       "or a Linux console with a framebuffer or KMS/DRM" >&2
 fi
-exit "$status"
+exec "$velmora_build/velmora" roms/demo.ch8
