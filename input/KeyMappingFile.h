@@ -53,6 +53,7 @@
 #include <optional>
 #include <string>
 
+#include "host/StandardErrorLines.h"
 #include "machine/Cpu.h"
 
 // The file read when nothing is named like the ROM path's stem.
@@ -65,7 +66,7 @@ constexpr std::size_t keyMappingFileLimitBytes = 4u << 20;  // 4 MiB
 
 // Lines skipped for their input code that are named one by one; the rest are
 // only counted.
-constexpr long keyMappingWarningLimit = 10;
+constexpr long keyMappingWarningLimit = warningsNamedOneByOne;
 
 struct KeyAssignment {
     long inputCode;   // as read; the caller keeps it inside the key map

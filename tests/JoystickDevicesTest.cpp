@@ -10,7 +10,7 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "app/JoystickDevices.h"
+#include "host/JoystickDevices.h"
 
 namespace {
 

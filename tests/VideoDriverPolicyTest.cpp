@@ -9,7 +9,7 @@
 
 #include "ScopedEnvironment.h"
 
-#include "video/VideoDriverPolicy.h"
+#include "host/VideoDriverPolicy.h"
 
 TEST(VideoDriverPolicy, SdlVideoDriverNamesADriverInItsListWhateverTheCase) {
     EXPECT_TRUE(namesVideoDriver("offscreen", "offscreen"));

@@ -37,7 +37,7 @@
 #include "../ScopedEnvironment.h"
 #include "TiedChild.h"
 #include "XServer.h"
-#include "video/SdlStack.h"
+#include "host/Surroundings.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "video/VideoDriverPolicy.h"
+#include "host/VideoDriverPolicy.h"
 
 #include <strings.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
-#include "machine/NameText.h"
-#include "video/TerminalDescription.h"
+#include "host/NameText.h"
+#include "host/TerminalDescription.h"
 
 namespace {
 

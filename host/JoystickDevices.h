@@ -36,12 +36,12 @@
 #include <string>
 #include <vector>
 
-#include "input/KeyMappingFile.h"
+#include "host/StandardErrorLines.h"
 
 constexpr const char* joystickDeviceVariable = "SDL_JOYSTICK_DEVICE";
 constexpr unsigned inputDeviceMajor = 13;  // Linux's input subsystem
 // Entries left out that are named one by one, as bad key mapping lines are.
-constexpr long joystickDeviceWarningLimit = keyMappingWarningLimit;
+constexpr long joystickDeviceWarningLimit = warningsNamedOneByOne;
 
 // True for a character device of the input subsystem.
 bool isInputDevice(const struct stat& status);

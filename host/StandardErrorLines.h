@@ -18,6 +18,10 @@
 
 constexpr int standardErrorWaitLimitMs = 100;
 
+// Warnings of one kind (bad key mapping lines, joystick devices left out)
+// named one by one; the rest are only counted.
+constexpr long warningsNamedOneByOne = 10;
+
 // Puts the buffer under std::cerr for the rest of the process. Call in main
 // after catchStopSignals.
 void writeStandardErrorInWholeLines();
