@@ -78,11 +78,6 @@ TEST(SdlHints, OnlyVersionsFrom1250AreTheCompatibilityLayer) {
     }
 }
 
-std::optional<std::string> variable(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-}
-
 // Setting hints fills in only what the user left unset, even empty, and each
 // hint on its own.
 TEST(SdlHints, TheUsersOwnSettingsWin) {
@@ -123,8 +118,8 @@ TEST(SdlHints, TheUsersOwnSettingsWin) {
             if (v->before) environment.set(v->name, v->before->c_str()); else environment.clear(v->name);
         }
         setSdlHintsUnlessSet(c.hints);
-        EXPECT_EQ(variable(c.first.name), c.first.after);
-        EXPECT_EQ(variable(c.second.name), c.second.after);
+        EXPECT_EQ(environmentValue(c.first.name), c.first.after);
+        EXPECT_EQ(environmentValue(c.second.name), c.second.after);
     }
 }
 
@@ -153,7 +148,7 @@ TEST(SdlHints, SettledAfterInitForTheDriverChosen) {
         surroundings.videoDriver.terminalTypeDescribed = true;
         surroundings.compatibilityLayer = c.compatibilityLayer;
         EXPECT_EQ(settleSdlAfterInit(c.videoDriver, surroundings).empty(), !c.refused);
-        EXPECT_EQ(variable(renderDriver), c.renderer);
+        EXPECT_EQ(environmentValue(renderDriver), c.renderer);
     }
 }
 
@@ -167,7 +162,7 @@ TEST(SdlHints, TheSurroundingsNameTheLoadedImplementation) {
     environment.clear("CACA_DRIVER");
     const bool expected = linked->major == 1 && linked->minor == 2 && linked->patch >= 50;
     EXPECT_EQ(settleSdlBeforeInit().compatibilityLayer, expected);
-    EXPECT_EQ(variable(scaleMethod), expected ? std::optional<std::string>("nearest") : std::nullopt);
+    EXPECT_EQ(environmentValue(scaleMethod), expected ? std::optional<std::string>("nearest") : std::nullopt);
 }
 
 }  // namespace
