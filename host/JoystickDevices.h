@@ -1,34 +1,12 @@
-// The joystick devices named in SDL_JOYSTICK_DEVICE, checked before SDL
-// starts.
-//
-// Both SDL 1.2 libraries (the classic one, and SDL 2 under sdl12-compat) read
-// SDL_JOYSTICK_DEVICE as a list of device paths separated by ':', open each
-// entry as a joystick ahead of those they find themselves, and read it at
-// every event poll until it has nothing more to give. A path that never runs
-// dry (/dev/zero, /dev/urandom) holds the classic library inside
-// SDL_PollEvent for ever: no instruction runs, Escape is never read and no
-// stop signal is looked at. A joystick is a character device of the input
-// subsystem (/dev/input/js*, /dev/input/event*, device major 13), so every
-// entry that is not one, or cannot be opened, is left out, with one warning
-// line each, for the first ten of them, then one line with the count of the
-// rest:
-//   SDL_JOYSTICK_DEVICE: /dev/zero is not an input device; left out
-//   SDL_JOYSTICK_DEVICE: /dev/input/js7: No such file or directory; left out
-//   SDL_JOYSTICK_DEVICE: 42 more entries that are no input devices left out
-//
-// SDL opens the entries tens of milliseconds later, by name, and a name can
-// be pointed elsewhere meanwhile (a symbolic link swapped to /dev/zero). So
-// the check is made on an open descriptor, and SDL is handed a name that
-// reaches the object behind that descriptor, whatever becomes of the entry's
-// own name: /proc/self/fd/N. The descriptor stays open for the life of the
-// process. Only an entry that stat already calls an input device is opened,
-// so no other device sees an open it did not ask for (a watchdog starts
-// counting at its first open). Where /proc is not mounted, the name checked
-// is handed on as it is.
-//
-// The variable keeps the entries in their order; when none is left it is
-// removed, which SDL takes as it takes an empty list: it finds the joysticks
-// by itself. Empty entries name nothing and go without a warning.
+// The entries of SDL_JOYSTICK_DEVICE, checked before SDL starts. Both SDL
+// 1.2s open each entry (':' between them) as a joystick and read it at every
+// event poll until it runs dry; /dev/zero never does, and holds classic SDL
+// inside SDL_PollEvent for ever. So only character devices of the input
+// subsystem stay, each checked on a descriptor kept open for the life of the
+// process and handed to SDL as /proc/self/fd/N (the checked name where /proc
+// is missing), so a name pointed elsewhere after the check changes nothing.
+// Only an entry that stat already calls an input device is opened: no other
+// device sees an open it did not ask for.
 #pragma once
 
 #include <sys/stat.h>
@@ -67,6 +45,10 @@ using DeviceCheck = JoystickDeviceCheck (*)(const std::string& path);
 
 JoystickDeviceChoice chooseJoystickDevices(const std::string& list, DeviceCheck check = openInputDevice);
 
-// Rewrites SDL_JOYSTICK_DEVICE to the names SDL is to open, and writes the
-// warnings on standard error. An unset or empty variable stays as it is.
+// Rewrites SDL_JOYSTICK_DEVICE to the names SDL is to open, in their order,
+// and writes the warnings on standard error:
+//   SDL_JOYSTICK_DEVICE: /dev/zero is not an input device; left out
+//   SDL_JOYSTICK_DEVICE: 42 more entries that are no input devices left out
+// An unset or empty variable stays as it is; one left with no entry is
+// removed, and SDL finds the joysticks by itself. Empty entries go silently.
 void leaveOutJoystickDevicesThatAreNoInput();

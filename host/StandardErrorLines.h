@@ -1,19 +1,7 @@
 // Standard error as the program writes its diagnostics: whole lines, each
-// handed to the system in one write, and a write that fails costs that line
-// and no more.
-//
-// std::cerr's own buffer gives up for good at its first failed write: the
-// stream is marked failed and every later line is dropped unwritten. A
-// launcher that shares a non-blocking pipe with the program makes that
-// happen as soon as its reader stalls once (the write fails with EAGAIN).
-// This buffer never fails the stream. Where standard error is
-// non-blocking and full, a line waits a bounded time for room
-// (standardErrorWaitLimitMs), once per stall: while the reader stays away
-// later lines are dropped at once, and the first line that gets through
-// ends the stall. A blocking standard error blocks as always, until a stop
-// signal interrupts the write; from then on nothing waits on standard error,
-// so the program can end. Lines cut part-way (a full disk) end the cut
-// line before the next one, so lines never run together.
+// handed to the system in one write, and a failed write costs that line and
+// no more. (std::cerr's own buffer fails the stream for good at its first
+// failed write, such as EAGAIN on a launcher's non-blocking pipe.)
 #pragma once
 
 constexpr int standardErrorWaitLimitMs = 100;
@@ -22,6 +10,10 @@ constexpr int standardErrorWaitLimitMs = 100;
 // named one by one; the rest are only counted.
 constexpr long warningsNamedOneByOne = 10;
 
-// Puts the buffer under std::cerr for the rest of the process. Call in main
-// after catchStopSignals.
+// Puts the buffer under std::cerr for the rest of the process. Where standard
+// error is non-blocking and full, a line waits at most
+// standardErrorWaitLimitMs once per stall, and later lines are dropped until
+// one gets through. A blocking one blocks until a stop signal interrupts the
+// write; from then on nothing waits. A line cut part-way is ended before the
+// next. Call after catchStopSignals.
 void writeStandardErrorInWholeLines();

@@ -1,17 +1,7 @@
 // Whether the system has a terminal description (a compiled terminfo entry)
-// for a terminal type, found where ncurses looks for one. Classic SDL's caca
-// driver starts ncurses, and ncurses ends the whole process from inside
-// SDL_Init ("Error opening terminal: ...") when TERM names a type it finds no
-// description of; the program asks first, without loading ncurses itself.
-//
-// ncurses searches, in this order and all of them: the folder TERMINFO
-// names, ~/.terminfo, each folder of TERMINFO_DIRS (':' between them; an
-// empty one stands for the system's folder), and the system's folders
-// (Debian: /etc/terminfo, /lib/terminfo, /usr/share/terminfo). The entry for
-// "xterm" is the file x/xterm in one of them. A name with a '/', and "." or
-// "..", name no entry. A file counts only when it is a regular file that
-// starts with one of terminfo's two magic numbers: ncurses passes over a
-// file it cannot read as an entry, as if it were not there.
+// for a terminal type, found where ncurses looks: ncurses, which classic
+// SDL's caca starts, ends the whole process from inside SDL_Init on a TERM it
+// has no description of. The program asks first, without loading ncurses.
 #pragma once
 
 #include <string>
@@ -24,9 +14,12 @@ struct TerminfoVariables {
     const char* terminfoDirs;  // TERMINFO_DIRS
 };
 
-// The folders searched, in order; a folder may come more than once.
+// The folders searched, in order, as ncurses searches: TERMINFO,
+// ~/.terminfo, each of TERMINFO_DIRS (':' between; an empty one is the
+// system's folder), then the system's folders. A folder may come twice.
 std::vector<std::string> terminfoFolders(const TerminfoVariables& variables);
 
-// True when a terminal description of the type exists in one of the
-// folders the environment gives.
+// True when the entry (x/xterm for "xterm") is, in one of those folders, a
+// regular file that starts with one of terminfo's two magic numbers. A type
+// with a '/', "." and ".." name no entry.
 bool hasTerminalDescription(const std::string& terminalType);

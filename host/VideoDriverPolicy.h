@@ -1,37 +1,12 @@
 // Which of SDL's video drivers the program accepts when the user has not
-// named one in SDL_VIDEODRIVER.
-//
-// Without SDL_VIDEODRIVER, SDL starts the first driver that can start: x11
-// under X; on a console fbcon (classic SDL 1.2) or kmsdrm (SDL 2, under
-// sdl12-compat). Where there is neither, what comes next shows nobody
-// anything:
-//   - classic SDL's caca draws the window as coloured letters on standard
-//     output, through libcaca and ncurses. Into a file or pipe that pours
-//     escape codes without end (about 1 MB in 5 s); with TERM unset, or
-//     naming a type the system has no description of, ncurses ends the
-//     process from inside SDL_Init with a message of its own; from a
-//     background job on its terminal, ncurses' first change of the
-//     terminal's mode stops the process (SIGTTOU), again after every
-//     SIGCONT, so that not even SIGTERM ends it.
-//   - SDL 2's offscreen driver draws into memory, so the program runs where
-//     nobody sees it, with no way to quit but a signal.
-// So, unless the user named the driver:
-//   - before SDL_Init, where caca cannot draw on a terminal (standard output
-//     is none, the process is not in the foreground of that terminal, or
-//     TERM is unset, empty or undescribed), libcaca gets its null output
-//     (CACA_DRIVER=null, unless the user set CACA_DRIVER to a driver): starting
-//     caca then writes nothing and ends nothing;
-//   - after SDL_Init, a driver that shows nothing (offscreen, dummy, or caca
-//     on that null output) is refused: the start fails as a failed SDL_Init
-//     does, with one line "SDL_Init failed: No display: ..." (status 1).
-//     Where DISPLAY is set, SDL passed over x11 because it could not open
-//     that X display, and the line says so.
-// A named driver is used: SDL_VIDEODRIVER=dummy runs without a picture, as
-// the tests do, and SDL_VIDEODRIVER=caca draws into standard output whatever
-// it is. Only a TERM that ncurses cannot start on refuses even a named caca.
-// A user who set CACA_DRIVER to a driver has chosen libcaca's output: caca is
-// left alone then. An empty CACA_DRIVER is unset to libcaca ("choose for
-// me"), and to the program.
+// named one in SDL_VIDEODRIVER. Where SDL finds neither X nor a console, what
+// it falls back on shows nobody anything: classic SDL's caca draws letters
+// into standard output, through ncurses, which ends or stops the process on a
+// bad TERM or from a background job; SDL 2's offscreen draws into memory.
+// Such a driver is refused unless named; libcaca gets its null output
+// (CACA_DRIVER=null) where caca cannot draw on a terminal, so starting it
+// writes nothing and ends nothing. A CACA_DRIVER the user set to a driver
+// wins; an empty one counts as unset, as libcaca reads it.
 #pragma once
 
 #include <string>
@@ -55,10 +30,12 @@ bool namesVideoDriver(const std::string& namedDrivers, const std::string& driver
 bool terminalDriverDrawsNothing(const VideoDriverSurroundings& surroundings);
 
 // Why the driver SDL chose (SDL_VideoDriverName) is refused, as the text
-// after "SDL_Init failed: ", or empty when the program runs on it.
+// after "SDL_Init failed: " ("No display: ..."), or empty when the program
+// runs on it. Refused: offscreen and dummy unless named; caca where it is to
+// draw nothing.
 std::string refusalOfVideoDriver(const std::string& driver, const VideoDriverSurroundings& surroundings);
 
 // Reads the surroundings and sets CACA_DRIVER where the terminal driver is
-// to draw nothing. Call before SDL_Init and before any other setting that
-// the program hands SDL, so only the user's own SDL_VIDEODRIVER counts.
+// to draw nothing. Call before SDL_Init and before any other setting the
+// program makes, so only the user's own variables count.
 VideoDriverSurroundings settleVideoDriverBeforeInit();
