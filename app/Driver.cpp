@@ -3,11 +3,11 @@
 #include <SDL.h>
 
 #include "app/EventDispatch.h"
-#include "app/JoystickDevices.h"
 #include "app/Pacer.h"
 #include "app/RomLoader.h"
 #include "app/Startup.h"
-#include "app/StopSignals.h"
+#include "host/StopSignals.h"
+#include "host/Surroundings.h"
 #include "machine/Cpu.h"
 #include "machine/Memory.h"
 #include "video/Display.h"
@@ -43,11 +43,11 @@ int quitAfterFailedStart() {
 }  // namespace
 
 int runVelmora(int argc, char** argv) {
-    leaveOutJoystickDevicesThatAreNoInput();  // before SDL reads the variable
+    const SdlSurroundings surroundings = settleSurroundingsBeforeSdl();
     // These live until the process ends.
     Memory memory(memorySizeBytes);
     Cpu cpu;
-    Display display(frameWidth, frameHeight, windowCellScale);
+    Display display(frameWidth, frameHeight, windowCellScale, surroundings);
     if (!display.isOpen()) return quitAfterFailedStart();
     if (stopRequested()) return quitForStop();
     StartupParts parts;

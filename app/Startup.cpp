@@ -10,7 +10,7 @@
 
 #include "app/RomLoader.h"
 #include "machine/Memory.h"
-#include "machine/NameText.h"
+#include "host/NameText.h"
 
 namespace {
 

@@ -1,9 +1,5 @@
 #include "app/Driver.h"
 #include "app/InformationRequest.h"
-#include "app/StandardErrorLines.h"
-#include "app/StandardStreams.h"
-#include "app/StopSignals.h"
-#include "app/TerminalModes.h"
 
 int main(int argc, char** argv) {
     // The answer opens no file and starts nothing, so it comes first: a closed
@@ -12,9 +8,5 @@ int main(int argc, char** argv) {
     if (const InformationRequest request = informationRequest(argc, argv); request != InformationRequest::none) {
         return answerInformationRequest(request);
     }
-    openMissingStandardStreams();
-    saveTerminalModes();  // before a stop can need it, and before SDL changes it
-    catchStopSignals();
-    writeStandardErrorInWholeLines();
     return runVelmora(argc, argv);
 }

@@ -8,13 +8,14 @@
 #include <SDL.h>
 
 #include "machine/Cpu.h"
+#include "host/Surroundings.h"
 #include "video/Display.h"
 
 namespace {
 
 // A Display on SDL's dummy driver, for as long as one benchmark runs.
 struct DummyWindow {
-    Display display{frameWidth, frameHeight, 2};
+    Display display{frameWidth, frameHeight, 2, settleSdlBeforeInit()};
     ~DummyWindow() { SDL_Quit(); }
 };
 

@@ -12,6 +12,7 @@
 #include "machine/Cpu.h"
 #include "machine/Memory.h"
 #include "video/CellColours.h"
+#include "host/Surroundings.h"
 #include "video/Display.h"
 #include "video/WindowLayout.h"
 
@@ -70,7 +71,7 @@ void startupCpu(benchmark::State& state) {
     for (auto _ : state) {
         Memory memory(memorySizeBytes);
         Cpu cpu;
-        Display display(frameWidth, frameHeight, windowCellScale);
+        Display display(frameWidth, frameHeight, windowCellScale, settleSdlBeforeInit());
         parts.display = &display;
         startMachine(memory, cpu, parts);
         while (cpu.PC.get() != 0x208) cpu.step();  // 0x208 follows the sprite draw

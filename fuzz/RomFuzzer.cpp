@@ -16,6 +16,7 @@
 #include "app/Startup.h"
 #include "machine/Cpu.h"
 #include "machine/Memory.h"
+#include "host/Surroundings.h"
 #include "video/Display.h"
 #include "video/WindowLayout.h"
 
@@ -75,7 +76,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     silenceDiagnostics();
-    display = new Display(frameWidth, frameHeight, windowCellScale);
+    display = new Display(frameWidth, frameHeight, windowCellScale, settleSdlBeforeInit());
     if (!display->isOpen()) std::abort();
     return 0;
 }

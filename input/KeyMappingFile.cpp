@@ -10,7 +10,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "machine/NameText.h"
+#include "host/NameText.h"
 
 namespace {
 

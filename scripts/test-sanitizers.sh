@@ -13,7 +13,7 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 # unloads mesa's driver at SDL_Quit with allocations of its own still held:
 # the leak check at the exit finds them in code that is gone, which no
 # suppression can name. On sdl12-compat under X11 the program itself has
-# SDL 2 draw without OpenGL (video/SdlStack.h); these settings say the same
+# SDL 2 draw without OpenGL (host/Sdl2Hints.h); these settings say the same
 # for the whole run, whatever driver a test uses (classic SDL reads none of
 # them). The one window test that asks for OpenGL ends its program with
 # SIGKILL, before any leak check.

@@ -14,6 +14,7 @@
 #include <functional>
 #include <vector>
 
+#include "host/Surroundings.h"
 #include "video/Display.h"
 
 namespace {
@@ -64,7 +65,7 @@ protected:
 }  // namespace
 
 TEST_F(ScreenTest, CornerCellsAreSquaresAtTheEdgesOfThePictureArea) {
-    Display display(128, 64, 2);
+    Display display(128, 64, 2, settleSdlBeforeInit());
     SDL_Surface* s = open(display);
     ASSERT_NE(s, nullptr);
     display.drawPixel(0, 0, 255, 255, 255);
@@ -76,7 +77,7 @@ TEST_F(ScreenTest, CornerCellsAreSquaresAtTheEdgesOfThePictureArea) {
 }
 
 TEST_F(ScreenTest, AtScaleOneACellIsThePixelOfTheSameCoordinates) {
-    Display display(128, 64, 1);
+    Display display(128, 64, 1, settleSdlBeforeInit());
     SDL_Surface* s = open(display);
     ASSERT_NE(s, nullptr);
     display.drawPixel(5, 7, 0x12, 0x34, 0x56);
@@ -86,7 +87,7 @@ TEST_F(ScreenTest, AtScaleOneACellIsThePixelOfTheSameCoordinates) {
 }
 
 TEST_F(ScreenTest, PresentRepaintsThePictureAreaGreyAndClearBlackensAll) {
-    Display display(128, 64, 2);
+    Display display(128, 64, 2, settleSdlBeforeInit());
     SDL_Surface* s = open(display);
     ASSERT_NE(s, nullptr);
     const Uint16 grey = SDL_MapRGB(s->format, 30, 30, 30);

@@ -9,8 +9,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "ScopedEnvironment.h"
 #include "TestSupport.h"
-#include "app/JoystickDevices.h"
+#include "host/JoystickDevices.h"
 
 namespace {
 
@@ -85,20 +86,20 @@ TEST(JoystickDevices, EntriesThatAreNoInputDevicesAreLeftOutEachWithAWarning) {
 }
 
 TEST(JoystickDevices, AnUnsetOrEmptyVariableStaysAsItIsAndOneLeftEmptyGoes) {
-    ::unsetenv(joystickDeviceVariable);
+    ScopedEnvironment environment;  // SDL_JOYSTICK_DEVICE as it was, after the test
+    environment.clear(joystickDeviceVariable);
     testing::internal::CaptureStderr();
     leaveOutJoystickDevicesThatAreNoInput();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(std::getenv(joystickDeviceVariable), nullptr);
+    EXPECT_EQ(environmentValue(joystickDeviceVariable), std::nullopt);
 
-    ::setenv(joystickDeviceVariable, "", 1);
+    environment.set(joystickDeviceVariable, "");
     leaveOutJoystickDevicesThatAreNoInput();
-    ASSERT_NE(std::getenv(joystickDeviceVariable), nullptr);  // as the user left it
-    EXPECT_STREQ(std::getenv(joystickDeviceVariable), "");
+    EXPECT_EQ(environmentValue(joystickDeviceVariable), "");  // as the user left it
 
-    ::setenv(joystickDeviceVariable, "/dev/zero", 1);
+    environment.set(joystickDeviceVariable, "/dev/zero");
     testing::internal::CaptureStderr();
     leaveOutJoystickDevicesThatAreNoInput();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "SDL_JOYSTICK_DEVICE: /dev/zero is not an input device; left out\n");
-    EXPECT_EQ(std::getenv(joystickDeviceVariable), nullptr) << "no entry is left: SDL looks for joysticks itself";
+    EXPECT_EQ(environmentValue(joystickDeviceVariable), std::nullopt) << "no entry is left: SDL looks for joysticks itself";
 }

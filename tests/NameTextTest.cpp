@@ -7,7 +7,7 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "machine/NameText.h"
+#include "host/NameText.h"
 
 using namespace std::string_literals;
 

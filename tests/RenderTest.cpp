@@ -15,6 +15,7 @@
 
 #include "ShownFrames.h"
 #include "TestSupport.h"
+#include "host/Surroundings.h"
 #include "video/Display.h"
 
 namespace {
@@ -34,7 +35,7 @@ bool chooseDummyVideoDriver() { return ::setenv("SDL_VIDEODRIVER", "dummy", 0) =
 struct Screen {
     bool driverChosen = chooseDummyVideoDriver();  // before the display starts SDL
     Machine machine;
-    Display display{128, 64, 2};
+    Display display{128, 64, 2, settleSdlBeforeInit()};
 
     Screen() { machine.cpu.attachDisplay(&display); }
     ~Screen() { SDL_Quit(); }

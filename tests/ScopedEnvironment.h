@@ -8,6 +8,12 @@
 #include <string>
 #include <vector>
 
+// The variable's value, or nullopt when it is unset.
+inline std::optional<std::string> environmentValue(const char* name) {
+    const char* value = ::getenv(name);
+    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+}
+
 class ScopedEnvironment {
 public:
     // Newest first, so that a variable changed twice ends as it began.
@@ -34,9 +40,6 @@ private:
         std::string name;
         std::optional<std::string> value;
     };
-    void save(const char* name) {
-        const char* value = ::getenv(name);
-        saves.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
-    }
+    void save(const char* name) { saves.push_back({name, environmentValue(name)}); }
     std::vector<Saved> saves;
 };

@@ -8,7 +8,7 @@
 
 #include "ScopedEnvironment.h"
 #include "ScratchFolder.h"
-#include "video/TerminalDescription.h"
+#include "host/TerminalDescription.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "ScopedEnvironment.h"
 
-#include "video/VideoDriverPolicy.h"
+#include "host/VideoDriverPolicy.h"
 
 TEST(VideoDriverPolicy, SdlVideoDriverNamesADriverInItsListWhateverTheCase) {
     EXPECT_TRUE(namesVideoDriver("offscreen", "offscreen"));
@@ -104,8 +104,7 @@ TEST(VideoDriverPolicy, AnEmptyCacaDriverIsReplacedByTheNullOutput) {
         else environment.clear("CACA_DRIVER");
         const VideoDriverSurroundings surroundings = settleVideoDriverBeforeInit();
         EXPECT_EQ(surroundings.cacaOutputChosen, c.expected != "null");
-        const char* after = std::getenv("CACA_DRIVER");
-        EXPECT_EQ(after != nullptr ? after : "(unset)", c.expected);
+        EXPECT_EQ(environmentValue("CACA_DRIVER").value_or("(unset)"), c.expected);
     }
 }
 

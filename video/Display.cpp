@@ -4,10 +4,9 @@
 
 #include <iostream>
 
-#include "machine/NameText.h"
+#include "host/NameText.h"
+#include "host/Surroundings.h"
 #include "video/CellColours.h"
-#include "video/SdlStack.h"
-#include "video/VideoDriverPolicy.h"
 #include "video/WindowLayout.h"
 
 namespace {
@@ -23,9 +22,7 @@ void reportSdlFailure(const char* call) {
 
 }  // namespace
 
-Display::Display(int /*width*/, int /*height*/, int scale) : scale(scale) {
-    const VideoDriverSurroundings surroundings = settleVideoDriverBeforeInit();
-    settleSdlBeforeInit();
+Display::Display(int /*width*/, int /*height*/, int scale, const SdlSurroundings& surroundings) : scale(scale) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
         reportSdlFailure("SDL_Init");
         return;
@@ -33,11 +30,10 @@ Display::Display(int /*width*/, int /*height*/, int scale) : scale(scale) {
     char driverName[32] = "";
     const char* driver = SDL_VideoDriverName(driverName, sizeof driverName) != nullptr ? driverName : "";
     // A driver that shows nothing is no display: SDL_Quit follows on the way out.
-    if (const std::string refusal = refusalOfVideoDriver(driver, surroundings); !refusal.empty()) {
+    if (const std::string refusal = settleSdlAfterInit(driver, surroundings); !refusal.empty()) {
         std::cerr << "SDL_Init failed: " << refusal << std::endl;
         return;
     }
-    settleSdlBeforeVideoMode(driver);
     SDL_JoystickOpen(0);  // none on a desktop is fine: only its buttons go missing
     SDL_ShowCursor(SDL_DISABLE);
     screen = SDL_SetVideoMode(screenWidth, screenHeight, screenBitsPerPixel, 0);

@@ -9,22 +9,24 @@
 
 #include <cstdint>
 
-struct SDL_Surface;  // only Display.cpp needs the full type
+struct SDL_Surface;     // only Display.cpp needs the full type
+struct SdlSurroundings;  // host/Surroundings.h
 
 class Display {
 public:
     // Starts SDL's video and joystick subsystems, opens joystick 0, hides the
     // cursor and sets the video mode. width and height are the picture's size
-    // in cells; the mode is 320x240x16 whatever they say.
-    Display(int width, int height, int scale);
+    // in cells; the mode is 320x240x16 whatever they say. The surroundings
+    // are what settleSdlBeforeInit (host/Surroundings.h) returned.
+    Display(int width, int height, int scale, const SdlSurroundings& surroundings);
 
     // Draws on a surface made elsewhere, without starting SDL: for drawing
     // checks on surfaces of other pixel formats.
     Display(SDL_Surface* surface, int scale);
 
     // False when SDL could not start, found no display (only a driver that
-    // shows nothing: VideoDriverPolicy.h) or gave no video mode; the reason
-    // has been written to standard error and the display must not be drawn on.
+    // shows nothing: host/VideoDriverPolicy.h) or gave no video mode; the
+    // reason has been written to standard error and the display must not be drawn on.
     bool isOpen() const { return screen != nullptr; }
 
     void drawPixel(int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b);

@@ -1,5 +1,5 @@
 /* The start of SDL as Velmora's program makes it, for the bare programs of
- * the handheld's benchmark: the program's settings (BareSettings.h), SDL's
+ * the handheld's benchmark: the program's hints (host/Sdl2Hints.h), SDL's
  * video and joystick, the video driver's name and the settings for it,
  * joystick 0, no cursor, the 320x240x16 mode.
  *

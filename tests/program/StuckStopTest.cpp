@@ -21,7 +21,7 @@
 #include "../ScopedEnvironment.h"
 #include "ProgramRun.h"
 #include "ScratchFolder.h"
-#include "app/StopSignals.h"
+#include "host/StopSignals.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "ProgramRun.h"
 #include "ScratchFolder.h"
 #include "XServer.h"
-#include "app/StopSignals.h"
+#include "host/StopSignals.h"
 
 namespace {
 

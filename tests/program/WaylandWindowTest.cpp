@@ -25,7 +25,7 @@
 #include "WaylandCompositor.h"
 #include "WindowPicture.h"
 #include "WindowedProgram.h"
-#include "video/SdlStack.h"
+#include "host/Surroundings.h"
 
 namespace {
 

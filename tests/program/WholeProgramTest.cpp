@@ -39,7 +39,7 @@
 #include "WindowPicture.h"
 #include "WindowedProgram.h"
 #include "XServer.h"
-#include "video/SdlStack.h"
+#include "host/Surroundings.h"
 
 namespace {
 

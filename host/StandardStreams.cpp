@@ -1,4 +1,4 @@
-#include "app/StandardStreams.h"
+#include "host/StandardStreams.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "app/JoystickDevices.h"
+#include "host/JoystickDevices.h"
 
 #include <fcntl.h>
 #include <sys/sysmacros.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "machine/NameText.h"
+#include "host/NameText.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "video/VideoDriverPolicy.h"
+#include "host/VideoDriverPolicy.h"
 
 #include <strings.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
-#include "machine/NameText.h"
-#include "video/SdlStack.h"
-#include "video/TerminalDescription.h"
+#include "host/NameText.h"
+#include "host/Surroundings.h"
+#include "host/TerminalDescription.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "app/StopSignals.h"
+#include "host/StopSignals.h"
 
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
-#include "app/TerminalModes.h"
+#include "host/TerminalModes.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/TerminalModes.h"
+#include "host/TerminalModes.h"
 
 #include <fcntl.h>
 #include <linux/kd.h>

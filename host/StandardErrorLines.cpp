@@ -1,4 +1,4 @@
-#include "app/StandardErrorLines.h"
+#include "host/StandardErrorLines.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <streambuf>
 #include <string>
 
-#include "app/StopSignals.h"
+#include "host/StopSignals.h"
 
 namespace {
 

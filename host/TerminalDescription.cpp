@@ -1,4 +1,4 @@
-#include "video/TerminalDescription.h"
+#include "host/TerminalDescription.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

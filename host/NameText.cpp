@@ -1,4 +1,4 @@
-#include "machine/NameText.h"
+#include "host/NameText.h"
 
 #include <cstddef>
 

@@ -1,0 +1,45 @@
+// Which of SDL's video drivers the program accepts when the user has not
+// named one in SDL_VIDEODRIVER. Where SDL finds neither X nor a console, what
+// it falls back on shows nobody anything: classic SDL's caca draws letters
+// into standard output, through ncurses, which ends or stops the process on a
+// bad TERM or from a background job; SDL 2's offscreen draws into memory.
+// Such a driver is refused unless named; libcaca gets its null output
+// (CACA_DRIVER=null) where caca cannot draw on a terminal, so starting it
+// writes nothing and ends nothing. A CACA_DRIVER the user set to a driver
+// wins; an empty one counts as unset, as libcaca reads it. Classic SDL has
+// no Wayland driver: on a session with only WAYLAND_DISPLAY, the refusal of
+// the driver it fell to says so instead.
+#pragma once
+
+#include <string>
+
+// What the choice depends on, read from the process before SDL starts.
+struct VideoDriverSurroundings {
+    std::string namedDrivers;         // SDL_VIDEODRIVER (names separated by ','), empty when unset
+    bool outputIsTerminal;            // standard output is a terminal
+    bool outputInForeground;          // and this process is not a background job there
+    std::string terminalType;         // TERM, empty when unset
+    bool terminalTypeDescribed;       // the system has a terminal description of it
+    bool cacaOutputChosen;            // the user set CACA_DRIVER, to something
+    std::string xDisplay;             // DISPLAY, empty when unset
+    // WAYLAND_DISPLAY names the only display, and this SDL is classic SDL 1.2.
+    bool onlyWaylandWithoutDriver = false;
+};
+
+// True when SDL_VIDEODRIVER names the driver (SDL compares names without
+// regard to case).
+bool namesVideoDriver(const std::string& namedDrivers, const std::string& driver);
+
+// True when libcaca is to get its null output before SDL starts.
+bool terminalDriverDrawsNothing(const VideoDriverSurroundings& surroundings);
+
+// Why the driver SDL chose (SDL_VideoDriverName) is refused, as the text
+// after "SDL_Init failed: " ("No display: ..."), or empty when the program
+// runs on it. Refused: offscreen and dummy unless named; caca where it is to
+// draw nothing.
+std::string refusalOfVideoDriver(const std::string& driver, const VideoDriverSurroundings& surroundings);
+
+// Reads the surroundings and sets CACA_DRIVER where the terminal driver is
+// to draw nothing. Call before SDL_Init and before any other setting the
+// program makes, so only the user's own variables count.
+VideoDriverSurroundings settleVideoDriverBeforeInit();
