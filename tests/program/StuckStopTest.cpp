@@ -21,7 +21,7 @@
 #include "../ScopedEnvironment.h"
 #include "ProgramRun.h"
 #include "ScratchFolder.h"
-#include "app/StopSignals.h"
+#include "StopBound.h"
 
 namespace {
 
@@ -29,10 +29,6 @@ namespace {
 const std::string drawingRom = std::string("\xD0\x15"   // 200: draw 5 rows of I = 0 (the font's 0) at (V0, V1)
                                            "\x12\x00",  // 202: jump to 200
                                            4);
-
-const std::chrono::milliseconds honourLimit{stopHonourLimitMs};
-// What a loaded machine may add to the bound before the end is seen.
-const std::chrono::milliseconds lateness{1500};
 
 // A pseudo-terminal: the program draws on its screen side, the test reads
 // (or stops reading) its other side, as a terminal emulator would.
@@ -99,7 +95,8 @@ TEST(StuckStop, CacaOnAFullTerminalEndsWithinTheBoundAndGetsItsModesBack) {
     environment.clear("CACA_DRIVER");
     ScratchFolder folder;
     const std::string rom = folder.write("draws.ch8", drawingRom);
-    Program program({rom}, folder.path(), "caca", {}, terminal.screen);
+    Program program({rom}, folder.path(),
+                    ProgramOptions().videoDriver("caca").standardOutput(Stream::descriptor(terminal.screen)));
     ASSERT_TRUE(program.started());
 
     const std::size_t drawn = terminal.readFor(std::chrono::milliseconds(500));
