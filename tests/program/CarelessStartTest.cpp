@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -30,6 +29,7 @@
 #include "NoDisplay.h"
 #include "ProgramRoms.h"
 #include "ProgramRun.h"
+#include "PseudoTerminal.h"
 #include "ScratchFolder.h"
 
 // A joystick device that never runs dry held classic SDL inside
@@ -252,21 +252,14 @@ TEST(CarelessStart, WithoutAnyDisplayTheStartFailsWithTheSdlFailureLine) {
 // would end the process from inside SDL_Init.
 TEST(CarelessStart, OnATerminalWithoutTermTheStartFailsWithTheSdlFailureLine) {
     if (consoleDisplayReachable()) GTEST_SKIP() << "SDL 2 could find a display on /dev/dri here";
-    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0) GTEST_SKIP() << "no pseudo-terminal";
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closeTerminal{terminal};
-    const int screen = ::open(::ptsname(terminal), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (screen < 0) GTEST_SKIP() << "no pseudo-terminal: " << ::ptsname(terminal);
+    Terminal terminal;
+    if (terminal.screen < 0) GTEST_SKIP() << "no pseudo-terminal";
     ScratchFolder folder;
     const std::string rom = folder.write("calls.ch8", callingRom);
     ScopedEnvironment environment;
     hideEveryDisplay(environment, nullptr);
     Program program({rom}, folder.path(),
-                    ProgramOptions().videoDriver(nullptr).standardOutput(Stream::descriptor(screen)));
-    ::close(screen);
+                    ProgramOptions().videoDriver(nullptr).standardOutput(Stream::descriptor(terminal.screen)));
     ASSERT_TRUE(program.started());
 
     const std::optional<int> status = program.waitForEnd();
