@@ -238,18 +238,18 @@ print_summary() {
 }
 
 # --- X server -------------------------------------------------------------------
-# start_xvfb [DEPTH]: starts a private Xvfb server of 640x480 at DEPTH bits
-# (24 by default) for the rest of the script. The server picks a free display
-# itself and names it on a file descriptor (-displayfd): nothing here guesses
-# at display numbers. -noreset keeps the server as it is when its last client
-# leaves: a reset then refuses the next client that connects during it.
+# start_xvfb [DEPTH]: starts a private Xvfb server at DEPTH bits (24 by
+# default), with the arguments of tests/program/xvfb-arguments, for the rest
+# of the script. The server picks a free display itself and names it on a
+# file descriptor (-displayfd): nothing here guesses at display numbers.
 # Sets xvfb_pid and DISPLAY (exported); the server is stopped when the script
 # ends.
 start_xvfb() {
-  local depth=${1:-24} answer
+  local depth=${1:-24} answer arguments
+  read -ra arguments <<<"$(sed -e '/^#/d' -e "s/DEPTH/$depth/g" tests/program/xvfb-arguments | tr '\n' ' ')"
   answer=$(mktemp /tmp/velmora-xvfb-XXXXXX)
   remove_on_exit "$answer"
-  Xvfb -displayfd 3 -screen 0 "640x480x$depth" -nolisten tcp -noreset 3>"$answer" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 "${arguments[@]}" 3>"$answer" >/dev/null 2>&1 &
   xvfb_pid=$!
   on_exit "kill $xvfb_pid 2>/dev/null && wait $xvfb_pid 2>/dev/null"
   local _

@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -27,122 +26,11 @@
 #include <utility>
 #include <vector>
 
-#include "ProgramLaunch.h"
+#include "NoDisplay.h"
+#include "ProgramRoms.h"
 #include "ProgramRun.h"
+#include "PseudoTerminal.h"
 #include "ScratchFolder.h"
-
-namespace {
-
-// 0123 is an unknown machine-code call: each time it runs, the program writes
-// this line. A ROM of 0123 and a jump back writes it for ever, about 1100
-// times a second at the paced speed.
-const std::string unknownCallLine = "Opcode 123 is unknown or not emulated\n";
-const std::string callingRom = std::string("\x01\x23"    // 200: unknown call, a line
-                                           "\x12\x00",   // 202: jump to 200
-                                           4);
-
-// Changes environment variables of this process, which the program started
-// from it inherits, until the object goes. A null value removes the variable.
-class EnvironmentChange {
-public:
-    EnvironmentChange(std::initializer_list<std::pair<const char*, const char*>> changes) {
-        for (const auto& [name, value] : changes) {
-            const char* old = std::getenv(name);
-            saved.push_back({name, old != nullptr ? std::optional<std::string>(old) : std::nullopt});
-            if (value != nullptr) ::setenv(name, value, 1);
-            else ::unsetenv(name);
-        }
-    }
-    ~EnvironmentChange() {
-        for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
-            if (it->second) ::setenv(it->first.c_str(), it->second->c_str(), 1);
-            else ::unsetenv(it->first.c_str());
-        }
-    }
-    EnvironmentChange(const EnvironmentChange&) = delete;
-    EnvironmentChange& operator=(const EnvironmentChange&) = delete;
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
-};
-
-// A pipe whose write end goes to the program; both ends closed when it goes.
-struct Pipe {
-    int readEnd = -1, writeEnd = -1;
-    Pipe() {
-        int ends[2];
-        if (::pipe2(ends, O_CLOEXEC) != 0) return;
-        readEnd = ends[0];
-        writeEnd = ends[1];
-        // One page, the least a pipe holds: it fills at once.
-        ::fcntl(writeEnd, F_SETPIPE_SZ, 4096);
-    }
-    ~Pipe() {
-        closeWriteEnd();
-        if (readEnd >= 0) ::close(readEnd);
-    }
-    void closeWriteEnd() {
-        if (writeEnd >= 0) ::close(writeEnd);
-        writeEnd = -1;
-    }
-    int bytesHeld() const {
-        int bytes = 0;
-        return ::ioctl(readEnd, FIONREAD, &bytes) == 0 ? bytes : -1;
-    }
-    int capacity() const { return ::fcntl(readEnd, F_GETPIPE_SZ); }
-    // Reads what is there without waiting.
-    std::string drain() const {
-        const int flags = ::fcntl(readEnd, F_GETFL);
-        ::fcntl(readEnd, F_SETFL, flags | O_NONBLOCK);
-        std::string text;
-        char buffer[4096];
-        ssize_t n;
-        while ((n = ::read(readEnd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
-        ::fcntl(readEnd, F_SETFL, flags);
-        return text;
-    }
-    // Fills it to the last byte, leaving the write end blocking.
-    void fill() const {
-        const int flags = ::fcntl(writeEnd, F_GETFL);
-        ::fcntl(writeEnd, F_SETFL, flags | O_NONBLOCK);
-        const std::string filler(512, '.');
-        while (::write(writeEnd, filler.data(), filler.size()) > 0) {
-        }
-        while (::write(writeEnd, ".", 1) > 0) {
-        }
-        ::fcntl(writeEnd, F_SETFL, flags);
-    }
-};
-
-// A started program that is killed and collected on every way out.
-struct Child {
-    pid_t pid = -1;
-    std::optional<int> status;
-    explicit Child(pid_t pid) : pid(pid) {}
-    ~Child() {
-        if (pid > 0 && !status) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    bool ended() {
-        int raw;
-        if (!status && ::waitpid(pid, &raw, WNOHANG) == pid) status = raw;
-        return status.has_value();
-    }
-};
-
-bool sleepUntil(const std::function<bool()>& condition, Clock::time_point deadline) {
-    while (!condition()) {
-        if (Clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
-}  // namespace
 
 // A joystick device that never runs dry held classic SDL inside
 // SDL_PollEvent for ever: no instruction ran and SIGTERM went unnoticed. Each
@@ -150,9 +38,7 @@ bool sleepUntil(const std::function<bool()>& condition, Clock::time_point deadli
 // program runs, and a stop ends it as always.
 TEST(CarelessStart, JoystickDevicesThatAreNoInputDevicesAreLeftOut) {
     ScratchFolder folder;
-    const std::string rom = folder.write("game.ch8", std::string("\x01\x23"    // 200: unknown, reported once
-                                                                 "\x12\x02",   // 202: jump to 202
-                                                                 4));
+    const std::string rom = folder.write("game.ch8", announcingRom);
     const std::string regular = folder.write("buttons", "not a device");
     const std::string missing = folder.file("js7");
     const auto leftOut = [](const std::string& entry, const std::string& reason) {
@@ -172,7 +58,8 @@ TEST(CarelessStart, JoystickDevicesThatAreNoInputDevicesAreLeftOut) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EnvironmentChange joystick({{"SDL_JOYSTICK_DEVICE", c.variable.c_str()}});
+        ScopedEnvironment joystick;
+        joystick.set("SDL_JOYSTICK_DEVICE", c.variable.c_str());
         Program program({rom}, folder.path());
         ASSERT_TRUE(program.started());
         ASSERT_TRUE(program.waitForText(unknownCallLine)) << program.standardError();
@@ -190,9 +77,7 @@ TEST(CarelessStart, JoystickDevicesThatAreNoInputDevicesAreLeftOut) {
 // there for a writer. Every start must reach its first instruction.
 TEST(CarelessStart, AKeyMappingFileSwappedForAFifoNeverHoldsStartUp) {
     ScratchFolder folder;
-    const std::string rom = folder.write("game.ch8", std::string("\x01\x23"    // 200: unknown, reported once
-                                                                 "\x12\x02",   // 202: jump to 202
-                                                                 4));
+    const std::string rom = folder.write("game.ch8", announcingRom);
     folder.write("game", "3=5\n");
     const std::string fifo = folder.file("swap");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -238,19 +123,19 @@ TEST(CarelessStart, AKeyMappingFileSwappedForAFifoNeverHoldsStartUp) {
 TEST(CarelessStart, AFullNonBlockingStandardErrorLosesOnlyTheLinesOfTheStall) {
     ScratchFolder folder;
     const std::string rom = folder.write("calls.ch8", callingRom);
-    Pipe error;
-    ASSERT_GE(error.readEnd, 0);
-    ASSERT_EQ(::fcntl(error.writeEnd, F_SETFL, ::fcntl(error.writeEnd, F_GETFL) | O_NONBLOCK), 0);
-    Child program(startVelmora({rom}, folder.path(), error.writeEnd));
+    Pipe error(Pipe::onePage);
+    ASSERT_TRUE(error.open());
+    ASSERT_EQ(::fcntl(error.writeEnd(), F_SETFL, ::fcntl(error.writeEnd(), F_GETFL) | O_NONBLOCK), 0);
+    Program program({rom}, folder.path(), ProgramOptions().standardError(Stream::descriptor(error.writeEnd())));
     error.closeWriteEnd();
-    ASSERT_GT(program.pid, 0);
+    ASSERT_TRUE(program.started());
 
     const Clock::time_point deadline = Clock::now() + patience;
     // The reader stalls: the pipe fills until a line no longer fits.
     const int roomForALine = error.capacity() - static_cast<int>(unknownCallLine.size());
-    ASSERT_TRUE(sleepUntil([&] { return program.ended() || error.bytesHeld() > roomForALine; }, deadline))
+    ASSERT_TRUE(sleepUntil([&] { return !program.running() || error.bytesHeld() > roomForALine; }, deadline))
         << "the pipe never filled";
-    ASSERT_FALSE(program.ended());
+    ASSERT_TRUE(program.running());
     // Long past the program's own wait for room (100 ms): its writes fail now.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const std::string beforeTheStallEnded = error.drain();
@@ -261,9 +146,9 @@ TEST(CarelessStart, AFullNonBlockingStandardErrorLosesOnlyTheLinesOfTheStall) {
     std::string after;
     ASSERT_TRUE(sleepUntil([&] {
         after += error.drain();
-        return program.ended() || occurrences(after, unknownCallLine) >= 10;
+        return !program.running() || occurrences(after, unknownCallLine) >= 10;
     }, deadline)) << "no line came after the stall: " << after.size() << " bytes";
-    EXPECT_FALSE(program.ended());
+    EXPECT_TRUE(program.running());
     EXPECT_EQ(occurrences(after, unknownCallLine) * unknownCallLine.size(), after.size()) << "lines were cut";
 }
 
@@ -298,54 +183,37 @@ TEST(CarelessStart, AStopWhileAFailedStartWaitsOnStandardErrorEndsAsAStop) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Pipe error;
-        ASSERT_GE(error.readEnd, 0);
+        Pipe error(Pipe::onePage);
+        ASSERT_TRUE(error.open());
         error.fill();
-        Child program(startVelmora({c.argument}, folder.path(), error.writeEnd, c.videoDriver));
+        Program program({c.argument}, folder.path(), ProgramOptions().videoDriver(c.videoDriver)
+                                                         .standardError(Stream::descriptor(error.writeEnd())));
         error.closeWriteEnd();
-        ASSERT_GT(program.pid, 0);
+        ASSERT_TRUE(program.started());
 
         const Clock::time_point deadline = Clock::now() + patience;
         bool shown = true;
         ASSERT_TRUE(sleepUntil([&] {
-            const std::optional<bool> writing = writingToStandardError(program.pid);
+            const std::optional<bool> writing = writingToStandardError(program.id());
             shown = writing.has_value();
-            return !shown || *writing || program.ended();
+            return !shown || *writing || !program.running();
         }, deadline)) << "the program never wrote its failure";
         if (!shown) GTEST_SKIP() << "/proc/PID/syscall shows nothing here";
-        ASSERT_FALSE(program.ended()) << "ended with status " << *program.status;
+        ASSERT_TRUE(program.running()) << "ended with status " << *program.endStatus();
 
-        ::kill(program.pid, SIGTERM);
+        program.sendSignal(SIGTERM);
         // Reads on, so that nothing the program still writes can hold it.
         ASSERT_TRUE(sleepUntil([&] {
             error.drain();
-            return program.ended();
+            return !program.running();
         }, deadline)) << "the stop did not end the program";
-        ASSERT_TRUE(WIFEXITED(*program.status)) << "status " << *program.status;
-        EXPECT_EQ(WEXITSTATUS(*program.status), 128 + SIGTERM);
+        const int status = *program.endStatus();
+        ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
     }
 }
 
 namespace {
-
-// Where no display is reachable at all: no X server, no Wayland compositor,
-// no framebuffer (classic SDL reads SDL_FBDEV for its device), nothing
-// that the user named. A console's DRM device cannot be hidden from SDL 2
-// that way, so a machine with one skips these cases.
-bool consoleDisplayReachable() {
-    return ::access("/dev/dri", F_OK) == 0;
-}
-
-std::unique_ptr<EnvironmentChange> noDisplayAnywhere(const char* terminalType) {
-    return std::unique_ptr<EnvironmentChange>(new EnvironmentChange({
-        {"DISPLAY", nullptr},
-        {"WAYLAND_DISPLAY", nullptr},
-        {"XDG_RUNTIME_DIR", nullptr},
-        {"SDL_FBDEV", "/nonexistent/fb0"},
-        {"CACA_DRIVER", nullptr},
-        {"TERM", terminalType},
-    }));
-}
 
 // The lines on standard error end with the one SDL failure line; a library
 // may write lines of its own before it.
@@ -370,8 +238,9 @@ TEST(CarelessStart, WithoutAnyDisplayTheStartFailsWithTheSdlFailureLine) {
     const std::string rom = folder.write("calls.ch8", callingRom);
     for (const char* terminalType : {"xterm", static_cast<const char*>(nullptr)}) {
         SCOPED_TRACE(terminalType != nullptr ? "TERM=xterm" : "TERM unset");
-        const auto environment = noDisplayAnywhere(terminalType);
-        Program program({rom}, folder.path(), nullptr);
+        ScopedEnvironment environment;
+        hideEveryDisplay(environment, terminalType);
+        Program program({rom}, folder.path(), ProgramOptions().videoDriver(nullptr));
         ASSERT_TRUE(program.started());
         EXPECT_EQ(program.waitForExit(), 1) << program.standardError().substr(0, 2000);
         expectTheSdlFailureLineLast(program.standardError());
@@ -383,31 +252,19 @@ TEST(CarelessStart, WithoutAnyDisplayTheStartFailsWithTheSdlFailureLine) {
 // would end the process from inside SDL_Init.
 TEST(CarelessStart, OnATerminalWithoutTermTheStartFailsWithTheSdlFailureLine) {
     if (consoleDisplayReachable()) GTEST_SKIP() << "SDL 2 could find a display on /dev/dri here";
-    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0) GTEST_SKIP() << "no pseudo-terminal";
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closeTerminal{terminal};
-    const int screen = ::open(::ptsname(terminal), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (screen < 0) GTEST_SKIP() << "no pseudo-terminal: " << ::ptsname(terminal);
+    Terminal terminal;
+    if (terminal.screen < 0) GTEST_SKIP() << "no pseudo-terminal";
     ScratchFolder folder;
     const std::string rom = folder.write("calls.ch8", callingRom);
-    const auto environment = noDisplayAnywhere(nullptr);
-    Pipe error;
-    ASSERT_GE(error.readEnd, 0);
-    Child program(startVelmora({rom}, folder.path(), error.writeEnd, nullptr, screen));
-    error.closeWriteEnd();
-    ::close(screen);
-    ASSERT_GT(program.pid, 0);
+    ScopedEnvironment environment;
+    hideEveryDisplay(environment, nullptr);
+    Program program({rom}, folder.path(),
+                    ProgramOptions().videoDriver(nullptr).standardOutput(Stream::descriptor(terminal.screen)));
+    ASSERT_TRUE(program.started());
 
-    std::string errors;
-    ASSERT_TRUE(sleepUntil([&] {
-        errors += error.drain();
-        return program.ended();
-    }, Clock::now() + patience)) << "still running";
-    errors += error.drain();
-    ASSERT_TRUE(WIFEXITED(*program.status)) << "status " << *program.status;
-    EXPECT_EQ(WEXITSTATUS(*program.status), 1);
-    expectTheSdlFailureLineLast(errors);
+    const std::optional<int> status = program.waitForEnd();
+    ASSERT_TRUE(status.has_value()) << "still running";
+    ASSERT_TRUE(WIFEXITED(*status)) << "status " << *status;
+    EXPECT_EQ(WEXITSTATUS(*status), 1);
+    expectTheSdlFailureLineLast(program.standardError());
 }

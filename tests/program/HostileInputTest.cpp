@@ -15,23 +15,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "ProgramLaunch.h"
+#include "ProgramRoms.h"
+#include "ProgramRun.h"
 #include "ScratchFolder.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// 0123 is an unknown machine-code call: every step of it writes this line.
-const std::string unknownCallLine = "Opcode 123 is unknown or not emulated";
 // Memory holds zeros behind an empty or short ROM: 0000 writes this one.
 const std::string unknownZeroLine = "Opcode 0 is unknown or not emulated";
 const std::string truncatedLine = "ROM is longer than 3584 bytes; only the first 3584 were loaded";
@@ -41,9 +36,6 @@ std::string repeatedCalls(std::size_t bytes) {
     while (rom.size() < bytes) rom += rom.size() % 2 == 0 ? '\x01' : '\x23';
     return rom;
 }
-
-// A ROM that keeps writing the unknown-call line: 0123, then jump back.
-const std::string callingRom = std::string("\x01\x23\x12\x00", 4);
 
 // A case that exits says "bad file" as its whole first line, then the reason.
 enum class Outcome { Runs, ExitsWithOne };
@@ -56,11 +48,6 @@ struct Case {
     std::string expectedLine;                 // must appear on standard error
     std::vector<std::string> unexpectedText;  // must not
 };
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::string makeFifo(const ScratchFolder& folder, const std::string& name) {
     const std::string path = folder.file(name);
@@ -101,23 +88,19 @@ std::string skipped(const std::string& code) {
     return "line 1: input code " + code + " is outside 0-17, line skipped";
 }
 
+// One case's start: its folder, and the program once it has started.
 struct Launch {
     const Case* what;
     std::unique_ptr<ScratchFolder> folder;
-    std::string errorPath;
-    pid_t pid = -1;
+    std::unique_ptr<Program> program;
     Clock::time_point started;
-    bool finished = false;
-    int status = 0;
 };
 
 void start(Launch& run) {
     const std::string rom = run.what->setUp(*run.folder);
-    run.errorPath = run.folder->file("stderr.txt");
     run.started = Clock::now();
-    const int error = ::open(run.errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    run.pid = startVelmora({rom}, run.folder->path(), error);
-    ::close(error);
+    run.program = std::make_unique<Program>(std::vector<std::string>{rom}, run.folder->path(),
+                                            ProgramOptions().standardError(Stream::file(run.folder->file("stderr.txt"))));
 }
 
 // True once the case has shown what it was going to show: it ended, or it
@@ -127,10 +110,9 @@ void start(Launch& run) {
 // SDL's shut-down and the sanitizers' leak check at exit, which on a busy
 // machine take longer than that half second.
 bool settled(Launch& run) {
-    if (!run.finished && ::waitpid(run.pid, &run.status, WNOHANG) == run.pid) run.finished = true;
-    if (run.finished) return true;
+    if (!run.program->running()) return true;
     if (run.what->outcome != Outcome::Runs) return false;
-    const bool lineSeen = readFile(run.errorPath).find(run.what->expectedLine) != std::string::npos;
+    const bool lineSeen = run.program->standardError().find(run.what->expectedLine) != std::string::npos;
     return lineSeen && Clock::now() - run.started >= std::chrono::milliseconds(500);
 }
 
@@ -228,17 +210,15 @@ TEST(HostileInput, EachCaseEndsWithItsMessageOrKeepsRunning) {
 
     for (Launch& run : runs) {
         SCOPED_TRACE(run.what->name);
-        const bool alive = !run.finished && ::waitpid(run.pid, &run.status, WNOHANG) == 0;
-        if (alive) {
-            ::kill(run.pid, SIGKILL);
-            ::waitpid(run.pid, &run.status, 0);
-        }
-        const std::string errors = readFile(run.errorPath);
+        const bool alive = run.program->running();
+        run.program->stop();
+        const std::string errors = run.program->standardError();
+        const int status = run.program->endStatus().value_or(-1);
         if (run.what->outcome == Outcome::Runs) {
-            EXPECT_TRUE(alive) << "ended with status " << run.status << "; standard error:\n" << errors.substr(0, 2000);
+            EXPECT_TRUE(alive) << "ended with status " << status << "; standard error:\n" << errors.substr(0, 2000);
         } else {
             EXPECT_FALSE(alive) << "still running";
-            EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << "status " << run.status;
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
             EXPECT_EQ(errors.rfind("bad file\n", 0), 0u) << errors;
         }
         EXPECT_NE(errors.find(run.what->expectedLine), std::string::npos) << errors.substr(0, 2000);

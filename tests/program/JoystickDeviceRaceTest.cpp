@@ -17,17 +17,11 @@
 #include <thread>
 
 #include "../ScopedEnvironment.h"
+#include "ProgramRoms.h"
 #include "ProgramRun.h"
 #include "ScratchFolder.h"
 
 namespace {
-
-// 0123 is an unknown machine-code call: each time it runs, the program writes
-// this line, so lines keep coming while the machine runs.
-const std::string unknownCallLine = "Opcode 123 is unknown or not emulated\n";
-const std::string callingRom = std::string("\x01\x23"    // 200: unknown call, a line
-                                           "\x12\x00",   // 202: jump to 200
-                                           4);
 
 // Far more warnings than a pipe holds, where each bad entry gets one: such a
 // program waits on its standard error, after its check and before SDL starts,

@@ -1,103 +1,169 @@
 #include "ProgramRun.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "ProgramLaunch.h"
+#include <fstream>
+#include <iterator>
 
-Program::Program(const std::vector<std::string>& arguments, const std::string& folder, const char* videoDriver,
-                 const std::vector<int>& ignoredSignals, int outputFd) {
-    // Only the child's copies on its standard error and output stay open.
-    int errorEnds[2], outputEnds[2] = {-1, outputFd};
-    if (::pipe2(errorEnds, O_CLOEXEC) != 0) return;
-    if (outputFd < 0 && ::pipe2(outputEnds, O_CLOEXEC) != 0) {
-        ::close(errorEnds[0]);
-        ::close(errorEnds[1]);
-        return;
+ProgramOptions& ProgramOptions::videoDriver(const char* name) {
+    driver = name != nullptr ? std::optional<std::string>(name) : std::nullopt;
+    return *this;
+}
+
+ProgramOptions& ProgramOptions::display(const std::vector<EnvironmentSetting>& settings) {
+    environment = settings;
+    driver = std::nullopt;  // the display's real driver, not the tests' dummy
+    return *this;
+}
+
+ProgramOptions& ProgramOptions::standardError(const Stream& where) {
+    errorTo = where;
+    return *this;
+}
+
+ProgramOptions& ProgramOptions::standardOutput(const Stream& where) {
+    outputTo = where;
+    return *this;
+}
+
+ProgramOptions& ProgramOptions::closing(const std::vector<int>& descriptors) {
+    closedDescriptors = descriptors;
+    return *this;
+}
+
+ProgramOptions& ProgramOptions::descriptorLimit(rlim_t value) {
+    limit = value;
+    return *this;
+}
+
+ProgramOptions& ProgramOptions::ignoring(const std::vector<int>& signalNumbers) {
+    ignoredSignals = signalNumbers;
+    return *this;
+}
+
+ProgramOptions inAWindow(const std::vector<EnvironmentSetting>& display, const std::string& folder) {
+    return ProgramOptions()
+        .display(display)
+        .standardError(Stream::file(folder + "/stderr.txt"))
+        .standardOutput(Stream::discarded());
+}
+
+namespace {
+
+std::unique_ptr<Pipe> pipeFor(const Stream& where) {
+    return where.kind == Stream::Kind::Pipe ? std::make_unique<Pipe>() : nullptr;
+}
+
+// In the child: the stream on descriptor fd.
+void connect(int fd, const Stream& where, const Pipe* pipe) {
+    switch (where.kind) {
+    case Stream::Kind::Pipe: ::dup2(pipe->writeEnd(), fd); break;
+    case Stream::Kind::Descriptor: if (where.fd != fd) ::dup2(where.fd, fd); break;
+    case Stream::Kind::File: redirect(fd, where.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC); break;
+    case Stream::Kind::Discarded: redirect(fd, "/dev/null", O_WRONLY); break;
     }
-    pid = startVelmora(arguments, folder, errorEnds[1], videoDriver, outputEnds[1], ignoredSignals);
-    ::close(errorEnds[1]);
-    if (outputFd < 0) ::close(outputEnds[1]);
-    stderrPipe = errorEnds[0];
-    stdoutPipe = outputEnds[0];
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// In the child, from the fork to the exec.
+[[noreturn]] void becomeProgram(const std::vector<std::string>& arguments, const std::string& folder,
+                                const ProgramOptions& options, const Pipe* errorPipe, const Pipe* outputPipe) {
+    for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) ::signal(signalNumber, SIG_DFL);
+    for (const int signalNumber : options.ignoredSignals) ::signal(signalNumber, SIG_IGN);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    redirect(STDIN_FILENO, "/dev/null", O_RDONLY);
+    connect(STDOUT_FILENO, options.outputTo, outputPipe);
+    connect(STDERR_FILENO, options.errorTo, errorPipe);
+    if (::chdir(folder.c_str()) != 0) ::_exit(126);
+    for (const int fd : options.closedDescriptors) ::close(fd);
+    if (options.limit) {
+        ::close_range(3, ~0u, 0);
+        const rlimit limit = {*options.limit, *options.limit};
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(126);
+    }
+    applyEnvironment(options.environment);
+    applyEnvironment({{"SDL_VIDEODRIVER", options.driver}, {"SDL_AUDIODRIVER", "dummy"}});
+    std::vector<std::string> argv{VELMORA_BINARY};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    execute(argv);
+}
+
+}  // namespace
+
+Program::Program(const std::vector<std::string>& arguments, const std::string& folder,
+                 const ProgramOptions& options)
+    : errorPipe(pipeFor(options.errorTo)), outputPipe(pipeFor(options.outputTo)) {
+    if ((errorPipe && !errorPipe->open()) || (outputPipe && !outputPipe->open())) return;
+    if (options.errorTo.kind == Stream::Kind::File) errorFile = options.errorTo.path;
+    if (options.outputTo.kind == Stream::Kind::File) outputFile = options.outputTo.path;
+    pid = forkTiedChild();
+    if (pid == 0) becomeProgram(arguments, folder, options, errorPipe.get(), outputPipe.get());
+    // Only the child's copies stay open: the pipes end when it does.
+    if (errorPipe) errorPipe->closeWriteEnd();
+    if (outputPipe) outputPipe->closeWriteEnd();
 }
 
 Program::~Program() {
     stop();
-    if (stderrPipe >= 0) ::close(stderrPipe);
-    if (stdoutPipe >= 0) ::close(stdoutPipe);
 }
 
-bool Program::waitForText(const std::string& text) {
-    return waitForText(text, Clock::now() + patience);
+bool Program::running() {
+    int raw;
+    if (pid > 0 && !status && ::waitpid(pid, &raw, WNOHANG) == pid) status = raw;
+    return pid > 0 && !status;
 }
 
-bool Program::waitForText(const std::string& text, Clock::time_point deadline) {
-    while (stderrText.find(text) == std::string::npos) {
-        if (!readSome(deadline)) return false;
+bool Program::waitForText(const std::string& text, Clock::time_point end) {
+    if (!errorPipe) return sleepUntil([&] { return standardError().find(text) != std::string::npos; }, end);
+    while (errorText.find(text) == std::string::npos) {
+        if (!errorPipe->readSome(errorText, end)) return false;
     }
     return true;
 }
 
-int Program::waitForExit() {
-    const int status = waitForEnd();
-    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-int Program::waitForEnd() {
-    const auto deadline = Clock::now() + patience;
-    while (readSome(deadline)) {
+std::optional<int> Program::waitForEnd(Clock::time_point end) {
+    while (errorPipe && errorPipe->readSome(errorText, end)) {
     }
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (Clock::now() >= deadline) return -1;
-        ::poll(nullptr, 0, 1);
-    }
-    pid = -1;
+    if (!sleepUntil([this] { return !running(); }, end)) return std::nullopt;
     return status;
 }
 
-void Program::sendSignal(int signalNumber) {
-    if (pid > 0) ::kill(pid, signalNumber);
+int Program::waitForExit(Clock::time_point end) {
+    const std::optional<int> raw = waitForEnd(end);
+    return raw && WIFEXITED(*raw) ? WEXITSTATUS(*raw) : -1;
 }
 
-bool Program::stillRunning() {
-    if (pid <= 0) return false;
-    if (::waitpid(pid, nullptr, WNOHANG) == 0) return true;
-    pid = -1;  // ended and collected
-    return false;
+void Program::sendSignal(int signalNumber) {
+    if (pid > 0 && !status) ::kill(pid, signalNumber);
 }
 
 void Program::stop() {
-    if (pid <= 0) return;
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    pid = -1;
-    while (readSome(Clock::now() + std::chrono::seconds(1))) {
+    if (pid <= 0 || status) return;
+    status = killChild(pid);
+    while (errorPipe && errorPipe->readSome(errorText, Clock::now() + std::chrono::seconds(1))) {
     }
+}
+
+std::string Program::standardError() {
+    if (errorPipe) return errorText += errorPipe->drain();
+    return errorFile.empty() ? "" : readFile(errorFile);
 }
 
 std::string Program::standardOutput() {
+    if (!outputPipe) return outputFile.empty() ? "" : readFile(outputFile);
     std::string text;
-    while (readSome(stdoutPipe, text, Clock::now() + patience)) {
+    while (outputPipe->readSome(text, Clock::now() + patience)) {
     }
     return text;
-}
-
-bool Program::readSome(int pipe, std::string& text, Clock::time_point deadline) {
-    if (pipe < 0) return false;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return false;
-    pollfd p{pipe, POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(left)) <= 0) return false;
-    char buffer[4096];
-    const ssize_t n = ::read(pipe, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    text.append(buffer, static_cast<std::size_t>(n));
-    return true;
 }
 
 std::size_t occurrences(const std::string& text, const std::string& part) {
@@ -105,4 +171,3 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
     return count;
 }
-

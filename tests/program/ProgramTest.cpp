@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,13 +12,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "ProgramLaunch.h"
+#include "ProgramRoms.h"
 #include "ProgramRun.h"
 #include "ScratchFolder.h"
 
@@ -35,7 +34,7 @@ TEST(Program, AMissingRomIsABadFile) {
 TEST(Program, AVideoSystemThatCannotStartIsReportedInOneLine) {
     ScratchFolder folder;
     const std::string rom = folder.write("loop.rom", std::string("\x12\x00", 2));
-    Program program({rom}, folder.path(), "nonexistent");
+    Program program({rom}, folder.path(), ProgramOptions().videoDriver("nonexistent"));
     ASSERT_TRUE(program.started());
     EXPECT_EQ(program.waitForExit(), 1);
     const std::string& text = program.standardError();
@@ -55,7 +54,7 @@ TEST(Program, ARomLongerThanMemoryIsLoadedWithOneWarning) {
     Program program({rom}, folder.path());
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(program.waitForText(warning)) << program.standardError();
-    EXPECT_TRUE(program.stillRunning()) << "the program ended instead of running the ROM";
+    EXPECT_TRUE(program.running()) << "the program ended instead of running the ROM";
     program.stop();
     EXPECT_EQ(program.standardError(), warning);
 }
@@ -64,20 +63,11 @@ TEST(Program, ARomLongerThanMemoryIsLoadedWithOneWarning) {
 // "test.rom" from the working directory was loaded and run.
 TEST(Program, WithoutAnArgumentTestRomInTheWorkingFolderRuns) {
     ScratchFolder folder;
-    folder.write("test.rom", std::string("\x01\x23"    // 200: unknown system instruction
-                                         "\x12\x02",   // 202: jump to 202, quietly forever
-                                         4));
+    folder.write("test.rom", announcingRom);
     Program program({}, folder.path());
     ASSERT_TRUE(program.started());
-    EXPECT_TRUE(program.waitForText("Opcode 123 is unknown or not emulated\n")) << program.standardError();
+    EXPECT_TRUE(program.waitForText(unknownCallLine)) << program.standardError();
 }
-
-// A ROM that writes one line and then runs quietly, and the wait for that line:
-// once it has appeared, the main loop runs.
-const std::string announcingRom = std::string("\x01\x23"    // 200: unknown, reported once
-                                              "\x12\x02",   // 202: jump to 202, quietly forever
-                                              4);
-const std::string announcement = "Opcode 123 is unknown or not emulated\n";
 
 // The signals that ask a process to end end the main loop, through SDL_Quit,
 // with 128 + the signal's number, like a quit and not like a crash. SIGQUIT is
@@ -90,7 +80,7 @@ TEST(Program, StopSignalsEndTheProgramCleanly) {
         folder.write("test.rom", announcingRom);
         Program program({}, folder.path());
         ASSERT_TRUE(program.started());
-        ASSERT_TRUE(program.waitForText(announcement)) << program.standardError();
+        ASSERT_TRUE(program.waitForText(unknownCallLine)) << program.standardError();
         program.sendSignal(signalNumber);
         EXPECT_EQ(program.waitForExit(), 128 + signalNumber);
     }
@@ -136,14 +126,14 @@ TEST(Program, OtherSignalsAreIgnoredOrLeftToSdl) {
         SCOPED_TRACE(strsignal(c.signalNumber));
         ScratchFolder folder;
         folder.write("test.rom", announcingRom);
-        Program program({}, folder.path(), "dummy", c.ignoredByTheLauncher);
+        Program program({}, folder.path(), ProgramOptions().ignoring(c.ignoredByTheLauncher));
         ASSERT_TRUE(program.started());
-        ASSERT_TRUE(program.waitForText(announcement)) << program.standardError();
+        ASSERT_TRUE(program.waitForText(unknownCallLine)) << program.standardError();
         program.sendSignal(c.signalNumber);
         program.sendSignal(SIGTERM);
-        const int status = program.waitForEnd();
-        ASSERT_NE(status, -1) << "still running";
-        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status), c.statusOrSignal);
+        const std::optional<int> status = program.waitForEnd();
+        ASSERT_TRUE(status.has_value()) << "still running";
+        EXPECT_EQ(WIFEXITED(*status) ? WEXITSTATUS(*status) : -WTERMSIG(*status), c.statusOrSignal);
     }
 }
 
@@ -153,12 +143,11 @@ namespace {
 struct EarlyStop {
     int signalNumber;
     std::chrono::milliseconds delay;
-    pid_t pid = -1;
+    std::unique_ptr<Program> program{};
     Clock::time_point started{};
     Clock::time_point sent{};
     bool signalSent = false;
-    bool ended = false;
-    int status = 0;
+    std::optional<int> status{};  // once ended by itself
 };
 
 // Sends the signal when its time has come, collects the end, and kills a run
@@ -166,17 +155,16 @@ struct EarlyStop {
 bool follow(EarlyStop& run) {
     const Clock::time_point now = Clock::now();
     if (!run.signalSent && now - run.started >= run.delay) {
-        ::kill(run.pid, run.signalNumber);
+        run.program->sendSignal(run.signalNumber);
         run.signalSent = true;
         run.sent = now;
     }
-    if (::waitpid(run.pid, &run.status, WNOHANG) == run.pid) {
-        run.ended = true;
+    if (!run.program->running()) {
+        run.status = run.program->endStatus();
         return false;
     }
     if (run.signalSent && now - run.sent > patience) {
-        ::kill(run.pid, SIGKILL);
-        ::waitpid(run.pid, nullptr, 0);
+        run.program->stop();
         return false;  // not ended: the stop was lost
     }
     return true;
@@ -194,8 +182,7 @@ bool follow(EarlyStop& run) {
 TEST(Program, AStopSignalAtAnyMomentOfStartUpEndsTheProgram) {
     ScratchFolder folder;
     folder.write("test.rom", std::string("\x12\x00", 2));  // 200: jump to 200, quietly forever
-    const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(devNull, 0);
+    const ProgramOptions quiet = ProgramOptions().standardError(Stream::discarded()).standardOutput(Stream::discarded());
     std::vector<EarlyStop> runs;
     for (int ms = 0; ms <= 200; ++ms) {
         for (const int signalNumber : {SIGINT, SIGTERM}) runs.push_back({signalNumber, std::chrono::milliseconds(ms)});
@@ -207,22 +194,22 @@ TEST(Program, AStopSignalAtAnyMomentOfStartUpEndsTheProgram) {
         while (going.size() < sideBySide && next < runs.size()) {
             EarlyStop& run = runs[next++];
             run.started = Clock::now();
-            run.pid = startVelmora({}, folder.path(), devNull);
-            ASSERT_GT(run.pid, 0);
+            run.program = std::make_unique<Program>(std::vector<std::string>{}, folder.path(), quiet);
+            ASSERT_TRUE(run.program->started());
             going.push_back(&run);
         }
         going.erase(std::remove_if(going.begin(), going.end(), [](EarlyStop* run) { return !follow(*run); }),
                     going.end());
         std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
-    ::close(devNull);
 
     for (const EarlyStop& run : runs) {
         SCOPED_TRACE(std::string(strsignal(run.signalNumber)) + " after " + std::to_string(run.delay.count()) + " ms");
-        ASSERT_TRUE(run.ended) << "still running: the stop was lost";
-        const bool stopped = WIFEXITED(run.status) && WEXITSTATUS(run.status) == 128 + run.signalNumber;
-        const bool killedByIt = WIFSIGNALED(run.status) && WTERMSIG(run.status) == run.signalNumber;
-        EXPECT_TRUE(stopped || killedByIt) << "status " << run.status;
+        ASSERT_TRUE(run.status.has_value()) << "still running: the stop was lost";
+        const int status = *run.status;
+        const bool stopped = WIFEXITED(status) && WEXITSTATUS(status) == 128 + run.signalNumber;
+        const bool killedByIt = WIFSIGNALED(status) && WTERMSIG(status) == run.signalNumber;
+        EXPECT_TRUE(stopped || killedByIt) << "status " << status;
     }
 }
 
@@ -249,7 +236,7 @@ TEST(Program, TheOneArgumentHelpOrVersionIsAnsweredWithoutStartingSdl) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.argument);
         ScratchFolder folder;
-        Program program({c.argument}, folder.path(), "nonexistent");
+        Program program({c.argument}, folder.path(), ProgramOptions().videoDriver("nonexistent"));
         ASSERT_TRUE(program.started());
         EXPECT_EQ(program.waitForExit(), 0) << program.standardError();
         EXPECT_EQ(program.standardError(), "");
@@ -269,7 +256,6 @@ TEST(Program, TheOneArgumentHelpOrVersionIsAnsweredWithoutStartingSdl) {
 // Every other argument list names a ROM as before: the first argument, even
 // when it looks like an option. The folder holds ROMs named like the options.
 TEST(Program, AnyOtherArgumentListStillNamesTheRom) {
-    const std::string unknownCall = "Opcode 123 is unknown or not emulated\n";
     const struct {
         const char* name;
         std::vector<std::string> arguments;
@@ -287,16 +273,12 @@ TEST(Program, AnyOtherArgumentListStillNamesTheRom) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchFolder folder;
-        for (const char* name : {"--help", "-h", "--version"}) {
-            folder.write(name, std::string("\x01\x23"    // 200: unknown system instruction
-                                           "\x12\x00",   // 202: jump to 200
-                                           4));
-        }
+        for (const char* name : {"--help", "-h", "--version"}) folder.write(name, callingRom);
         Program program(c.arguments, folder.path());
         ASSERT_TRUE(program.started());
         if (c.runs) {
-            EXPECT_TRUE(program.waitForText(unknownCall)) << program.standardError();
-            EXPECT_TRUE(program.stillRunning());
+            EXPECT_TRUE(program.waitForText(unknownCallLine)) << program.standardError();
+            EXPECT_TRUE(program.running());
             program.stop();
         } else {
             EXPECT_EQ(program.waitForExit(), 1);
@@ -314,18 +296,12 @@ TEST(Program, AnAnswerThatCannotBeWrittenEndsWithStatusOne) {
         const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
         ASSERT_GE(full, 0);
         const std::string errors = folder.file("errors");
-        const int errorFile = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        ASSERT_GE(errorFile, 0);
-        const pid_t pid = startVelmora({argument}, folder.path(), errorFile, "nonexistent", full);
+        Program program({argument}, folder.path(), ProgramOptions().videoDriver("nonexistent")
+                                                        .standardError(Stream::file(errors))
+                                                        .standardOutput(Stream::descriptor(full)));
         ::close(full);
-        ::close(errorFile);
-        ASSERT_GT(pid, 0);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 1);
-        std::ifstream written(errors);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}),
-                  "velmora: write error: No space left on device\n");
+        ASSERT_TRUE(program.started());
+        EXPECT_EQ(program.waitForExit(), 1);
+        EXPECT_EQ(program.standardError(), "velmora: write error: No space left on device\n");
     }
 }

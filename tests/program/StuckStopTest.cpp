@@ -6,10 +6,8 @@
 // an X server that stops answering: StuckStopWindowTest.cpp.)
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -20,8 +18,9 @@
 
 #include "../ScopedEnvironment.h"
 #include "ProgramRun.h"
+#include "PseudoTerminal.h"
 #include "ScratchFolder.h"
-#include "host/StopSignals.h"
+#include "StopBound.h"
 
 namespace {
 
@@ -29,58 +28,6 @@ namespace {
 const std::string drawingRom = std::string("\xD0\x15"   // 200: draw 5 rows of I = 0 (the font's 0) at (V0, V1)
                                            "\x12\x00",  // 202: jump to 200
                                            4);
-
-const std::chrono::milliseconds honourLimit{stopHonourLimitMs};
-// What a loaded machine may add to the bound before the end is seen.
-const std::chrono::milliseconds lateness{1500};
-
-// A pseudo-terminal: the program draws on its screen side, the test reads
-// (or stops reading) its other side, as a terminal emulator would.
-struct Terminal {
-    int reader = -1, screen = -1;
-    Terminal() {
-        reader = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (reader < 0 || ::grantpt(reader) != 0 || ::unlockpt(reader) != 0) return;
-        screen = ::open(::ptsname(reader), O_RDWR | O_NOCTTY | O_CLOEXEC);
-        ::fcntl(reader, F_SETFL, ::fcntl(reader, F_GETFL) | O_NONBLOCK);
-    }
-    ~Terminal() {
-        if (screen >= 0) ::close(screen);
-        if (reader >= 0) ::close(reader);
-    }
-    Terminal(const Terminal&) = delete;
-    Terminal& operator=(const Terminal&) = delete;
-
-    std::size_t readFor(std::chrono::milliseconds time) const {
-        std::size_t total = 0;
-        char buffer[65536];
-        for (const auto end = Clock::now() + time; Clock::now() < end;) {
-            const ssize_t n = ::read(reader, buffer, sizeof buffer);
-            if (n > 0) total += static_cast<std::size_t>(n);
-            else std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return total;
-    }
-    int unread() const {
-        int bytes = -1;
-        ::ioctl(reader, FIONREAD, &bytes);
-        return bytes;
-    }
-    // True once what waits to be read has stopped growing for a while: the
-    // terminal is full and the writer waits.
-    bool fillsUp(Clock::time_point deadline) const {
-        int last = unread();
-        auto steadySince = Clock::now();
-        while (Clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            const int now = unread();
-            if (now != last) steadySince = Clock::now();
-            else if (now > 0 && Clock::now() - steadySince > std::chrono::milliseconds(500)) return true;
-            last = now;
-        }
-        return false;
-    }
-};
 
 bool sameModes(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
@@ -99,7 +46,8 @@ TEST(StuckStop, CacaOnAFullTerminalEndsWithinTheBoundAndGetsItsModesBack) {
     environment.clear("CACA_DRIVER");
     ScratchFolder folder;
     const std::string rom = folder.write("draws.ch8", drawingRom);
-    Program program({rom}, folder.path(), "caca", {}, terminal.screen);
+    Program program({rom}, folder.path(),
+                    ProgramOptions().videoDriver("caca").standardOutput(Stream::descriptor(terminal.screen)));
     ASSERT_TRUE(program.started());
 
     const std::size_t drawn = terminal.readFor(std::chrono::milliseconds(500));

@@ -14,11 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "../ScopedEnvironment.h"
 #include "ProgramRun.h"
 #include "ScratchFolder.h"
+#include "StopBound.h"
 #include "XServer.h"
-#include "host/StopSignals.h"
 
 namespace {
 
@@ -30,9 +29,6 @@ const std::string drawingRom = std::string("\x01\x23"   // 200: unknown call: on
                                            6);
 const std::string runningLine = "Opcode 123 is unknown or not emulated\n";
 
-const std::chrono::milliseconds honourLimit{stopHonourLimitMs};
-// What a loaded machine may add to the bound, or to "at once", before the end is seen.
-const std::chrono::milliseconds lateness{1500};
 // Long enough for the program to be waiting on the server.
 const std::chrono::milliseconds settle{500};
 
@@ -55,17 +51,15 @@ TEST(StuckStopWindow, AStopWhileTheXServerDoesNotAnswerEndsTheProgram) {
         SCOPED_TRACE(c.name);
         XServer server;
         ASSERT_FALSE(server.name.empty()) << "Xvfb did not start";
-        ScopedEnvironment environment;
-        environment.set("DISPLAY", server.name.c_str());
         if (c.stoppedBeforeStart) server.freeze();
-        Program program({rom}, folder.path(), nullptr);
+        Program program({rom}, folder.path(), ProgramOptions().display({{"DISPLAY", server.name}}));
         ASSERT_TRUE(program.started());
         if (!c.stoppedBeforeStart) {
             ASSERT_TRUE(program.waitForText(runningLine)) << program.standardError();
             server.freeze();
         }
         std::this_thread::sleep_for(settle);
-        ASSERT_TRUE(program.stillRunning()) << program.standardError();
+        ASSERT_TRUE(program.running()) << program.standardError();
 
         auto stop = Clock::now();
         program.sendSignal(SIGTERM);

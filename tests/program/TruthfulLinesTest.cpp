@@ -27,42 +27,15 @@
 #include <string>
 #include <vector>
 
-#include "ProgramLaunch.h"
+#include "NoDisplay.h"
+#include "ProgramRoms.h"
 #include "ProgramRun.h"
-#include "ScopedEnvironment.h"
 #include "ScratchFolder.h"
-#include "TiedChild.h"
 
 namespace {
 
-// 0123 is an unknown machine-code call: each time it runs, the program writes
-// this line; with the jump back, for ever.
-const std::string unknownCallLine = "Opcode 123 is unknown or not emulated\n";
-const std::string callingRom = std::string("\x01\x23"    // 200: unknown call, a line
-                                           "\x12\x00",   // 202: jump to 200
-                                           4);
-
 const std::string offscreenRefusal = "SDL_Init failed: No display: SDL chose its offscreen video driver, which "
                                      "shows nothing (SDL_VIDEODRIVER=offscreen runs on it all the same)\n";
-
-// A console's DRM device cannot be hidden from SDL 2, which would draw there.
-bool consoleDisplayReachable() {
-    return ::access("/dev/dri", F_OK) == 0;
-}
-
-// No display reachable: no X server, no Wayland compositor, no framebuffer
-// (classic SDL reads SDL_FBDEV for its device), nothing named.
-void hideEveryDisplay(ScopedEnvironment& environment, const char* terminalType) {
-    environment.clear("DISPLAY");
-    environment.clear("WAYLAND_DISPLAY");
-    environment.clear("XDG_RUNTIME_DIR");
-    environment.clear("CACA_DRIVER");
-    environment.clear("TERMINFO");
-    environment.clear("TERMINFO_DIRS");
-    environment.set("SDL_FBDEV", "/nonexistent/fb0");
-    if (terminalType != nullptr) environment.set("TERM", terminalType);
-    else environment.clear("TERM");
-}
 
 // The last line of the text, with its newline; a library may write lines
 // of its own before the program's (SDL 2 about XDG_RUNTIME_DIR).
@@ -147,11 +120,12 @@ private:
     [[noreturn]] static void runJob(const std::string& rom, const std::string& folder, bool background, int screen,
                                     int errorEnd, int reportEnd) {
         if (background) ::setpgid(0, 0);
-        const pid_t pid = startVelmora({rom}, folder, errorEnd, nullptr, screen);
+        Program program({rom}, folder, ProgramOptions().videoDriver(nullptr)
+                                           .standardError(Stream::descriptor(errorEnd))
+                                           .standardOutput(Stream::descriptor(screen)));
+        const pid_t pid = program.id();
         ssize_t ignored = ::write(reportEnd, &pid, sizeof pid);
-        int raw = 0;
-        while (::waitpid(pid, &raw, 0) < 0) {
-        }
+        const int raw = program.waitForEnd(Clock::time_point::max()).value_or(-1);
         ignored = ::write(reportEnd, &raw, sizeof raw);
         (void)ignored;
         ::_exit(0);
@@ -276,7 +250,7 @@ TEST(TruthfulLines, AnEmptyCacaDriverIsNoChoiceOfOutput) {
     ScopedEnvironment environment;
     hideEveryDisplay(environment, "xterm");
     environment.set("CACA_DRIVER", "");
-    Program program({rom}, folder.path(), nullptr);
+    Program program({rom}, folder.path(), ProgramOptions().videoDriver(nullptr));
     ASSERT_TRUE(program.started());
     EXPECT_EQ(program.waitForExit(), 1) << program.standardError().substr(0, 2000);
     const std::string line = lastLine(program.standardError());
@@ -298,7 +272,7 @@ TEST(TruthfulLines, AnXDisplayThatCannotBeOpenedIsNamed) {
     ScopedEnvironment environment;
     hideEveryDisplay(environment, "xterm");
     environment.set("DISPLAY", display);
-    Program program({rom}, folder.path(), nullptr);
+    Program program({rom}, folder.path(), ProgramOptions().videoDriver(nullptr));
     ASSERT_TRUE(program.started());
     EXPECT_EQ(program.waitForExit(), 1) << program.standardError().substr(0, 2000);
     EXPECT_EQ(lastLine(program.standardError()),
@@ -326,7 +300,7 @@ TEST(TruthfulLines, SdlsErrorTextStaysOneLine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Program program({rom}, folder.path(), c.videoDriver);
+        Program program({rom}, folder.path(), ProgramOptions().videoDriver(c.videoDriver));
         ASSERT_TRUE(program.started());
         EXPECT_EQ(program.waitForExit(), 1);
         const std::string& errors = program.standardError();

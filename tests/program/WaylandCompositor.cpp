@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -15,75 +14,35 @@
 #include <sstream>
 #include <thread>
 
-#include "TiedChild.h"
+#include "Pipe.h"
 
 namespace {
-
-void applyEnvironment(const std::vector<EnvironmentSetting>& settings) {
-    for (const auto& [name, value] : settings) {
-        if (value) {
-            ::setenv(name.c_str(), value->c_str(), 1);
-        } else {
-            ::unsetenv(name.c_str());
-        }
-    }
-}
-
-[[noreturn]] void execTool(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-}
 
 // Runs a tool to its end and returns what it wrote on standard output, or
 // nothing when it failed or ran past the deadline.
 std::optional<std::string> runTool(const std::vector<EnvironmentSetting>& display,
                                    const std::vector<std::string>& arguments, Clock::time_point end) {
-    int fds[2];
-    if (::pipe(fds) != 0) return std::nullopt;
+    Pipe output;
+    if (!output.open()) return std::nullopt;
     const pid_t pid = forkTiedChild();
     if (pid == 0) {
-        ::close(fds[0]);
         redirect(0, "/dev/null", O_RDONLY);
-        ::dup2(fds[1], 1);
-        ::close(fds[1]);
+        ::dup2(output.writeEnd(), 1);
         redirect(2, "/dev/null", O_WRONLY);
         applyEnvironment(display);
-        execTool(arguments);
+        execute(arguments);
     }
-    ::close(fds[1]);
-    std::string output;
-    bool ended = false;
-    pollfd reader = {fds[0], POLLIN, 0};
-    while (Clock::now() < end && ::poll(&reader, 1, 20) >= 0) {
-        if ((reader.revents & (POLLIN | POLLHUP)) == 0) continue;
-        char buffer[65536];
-        const ssize_t got = ::read(fds[0], buffer, sizeof buffer);
-        if (got <= 0) {
-            ended = true;
-            break;
-        }
-        output.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(fds[0]);
-    if (!ended) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-        return std::nullopt;
+    output.closeWriteEnd();
+    std::string text;
+    while (output.readSome(text, end)) {
     }
     int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (Clock::now() >= end) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (!sleepUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, end)) {
+        killChild(pid);
+        return std::nullopt;
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-    return output;
+    return text;
 }
 
 // The pixels of a binary PPM image (P6, 8 bits a component), as the 16-bit
@@ -119,7 +78,7 @@ BackgroundTool::BackgroundTool(const std::vector<EnvironmentSetting>& display,
         redirect(1, "/dev/null", O_WRONLY);
         redirect(2, "/dev/null", O_WRONLY);
         applyEnvironment(display);
-        execTool(arguments);
+        execute(arguments);
     }
 }
 

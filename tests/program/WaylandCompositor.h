@@ -17,8 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "TiedChild.h"
+#include "Waits.h"
 #include "WindowPicture.h"
-#include "WindowedProgram.h"
 
 // A tool started in the background on the compositor, ended (SIGTERM) when
 // the object goes.

@@ -22,9 +22,9 @@
 #include <thread>
 #include <vector>
 
+#include "ProgramRun.h"
 #include "WaylandCompositor.h"
 #include "WindowPicture.h"
-#include "WindowedProgram.h"
 #include "host/Surroundings.h"
 
 namespace {
@@ -99,7 +99,7 @@ protected:
         if (const char* options = std::getenv("VELMORA_WAYLAND_ASAN_OPTIONS")) {
             environment.push_back({"ASAN_OPTIONS", std::string(options)});
         }
-        return std::make_unique<Program>(environment, folder, arguments);
+        return std::make_unique<Program>(arguments, folder, inAWindow(environment, folder));
     }
     void startShowingTheCross(const std::vector<std::string>& arguments) {
         ASSERT_NO_FATAL_FAILURE(startWithWindow(arguments));
@@ -152,7 +152,7 @@ protected:
     void releaseKey() { heldKey.reset(); }
     void pressAndRelease(const std::string& key) { ASSERT_TRUE(compositor->type({"-k", key}, waitEnd())); }
 
-    std::optional<int> waitForExit() { return program->waitForExit(waitEnd()); }
+    int waitForExit() { return program->waitForExit(waitEnd()); }
 
     Clock::time_point testEnd;
     std::optional<WaylandCompositor> compositor;
@@ -172,7 +172,7 @@ TEST_F(WaylandSession, TheProgramDrawsThereOrSaysThisSdlCannot) {
         EXPECT_TRUE(compositor->command(ofTheProgram() + " nop", waitEnd()));
     } else {
         program = start({"watch.ch8"});
-        EXPECT_EQ(waitForExit(), std::optional<int>(1));
+        EXPECT_EQ(waitForExit(), 1);
         EXPECT_EQ(program->standardError(),
                   "SDL_Init failed: No display: this SDL 1.2 has no Wayland driver, and WAYLAND_DISPLAY is the only "
                   "display set (sdl12-compat draws on Wayland)\n");
@@ -231,7 +231,7 @@ TEST_F(WaylandWindow, EscapeQuitsWithStatusZero) {
     writeWatchRom("watch.ch8");
     ASSERT_NO_FATAL_FAILURE(startShowingTheCross({"watch.ch8"}));
     ASSERT_NO_FATAL_FAILURE(pressAndRelease("Escape"));
-    EXPECT_EQ(waitForExit(), std::optional<int>(0));
+    EXPECT_EQ(waitForExit(), 0);
     EXPECT_EQ(program->standardError(), "");
 }
 
@@ -248,7 +248,7 @@ TEST_F(WaylandWindow, WindowCloseRequestIsIgnored) {
     EXPECT_TRUE(program->running());
     releaseKey();
     ASSERT_NO_FATAL_FAILURE(pressAndRelease("Escape"));
-    EXPECT_EQ(waitForExit(), std::optional<int>(0));
+    EXPECT_EQ(waitForExit(), 0);
     EXPECT_EQ(program->standardError(), "");
 }
 
@@ -256,7 +256,7 @@ TEST_F(WaylandWindow, SigtermEndsItWithStatus143) {
     writeWatchRom("watch.ch8");
     ASSERT_NO_FATAL_FAILURE(startShowingTheCross({"watch.ch8"}));
     ::kill(program->id(), SIGTERM);
-    EXPECT_EQ(waitForExit(), std::optional<int>(128 + SIGTERM));
+    EXPECT_EQ(waitForExit(), 128 + SIGTERM);
     EXPECT_EQ(program->standardError(), "");
 }
 

@@ -35,9 +35,9 @@
 #include <vector>
 
 #include "../ScopedEnvironment.h"
-#include "TiedChild.h"
+#include "ProgramRoms.h"
+#include "ProgramRun.h"
 #include "WindowPicture.h"
-#include "WindowedProgram.h"
 #include "XServer.h"
 #include "host/Surroundings.h"
 
@@ -85,10 +85,10 @@ protected:
     void writeWatchRom(const std::string& name) {
         write(name, std::string(watchRom.begin(), watchRom.end()));
     }
+    ProgramOptions onTheServer() const { return inAWindow({{"DISPLAY", server.name}}, folder); }
     std::unique_ptr<Program> start(const std::vector<std::string>& arguments,
                                    const std::vector<int>& closedDescriptors = {}) {
-        return std::make_unique<Program>(std::vector<EnvironmentSetting>{{"DISPLAY", server.name}}, folder, arguments,
-                                         closedDescriptors);
+        return std::make_unique<Program>(arguments, folder, onTheServer().closing(closedDescriptors));
     }
 
     // The set-up most tests share: the program started on the arguments
@@ -107,7 +107,7 @@ protected:
         ASSERT_EQ(awaitCells(*program, window, black, crossCells), crossCells);
     }
 
-    std::optional<int> waitForExit(Program& program) { return program.waitForExit(waitEnd()); }
+    int waitForExit(Program& program) { return program.waitForExit(waitEnd()); }
 
     // The process that made a window, as the window says (_NET_WM_PID, which
     // both SDLs set); 0 when it does not say.
@@ -338,7 +338,7 @@ TEST_F(WholeProgram, TheKeysWithSymbolsBelow18ArriveAsTheirInputCodes) {
         }
         EXPECT_EQ(awaitCells(*program, window, grey, crossCells), crossCells);
         pressAndRelease(XK_Escape);
-        EXPECT_EQ(waitForExit(*program), std::optional<int>(0));
+        EXPECT_EQ(waitForExit(*program), 0);
     }
 }
 
@@ -346,7 +346,7 @@ TEST_F(WholeProgram, EscapeQuitsWithStatusZero) {
     writeWatchRom("watch.ch8");
     ASSERT_NO_FATAL_FAILURE(startWithWindow({"watch.ch8"}));
     pressAndRelease(XK_Escape);
-    EXPECT_EQ(waitForExit(*program), std::optional<int>(0));
+    EXPECT_EQ(waitForExit(*program), 0);
 }
 
 TEST_F(WholeProgram, WindowCloseRequestIsIgnored) {
@@ -363,7 +363,7 @@ TEST_F(WholeProgram, WindowCloseRequestIsIgnored) {
     EXPECT_TRUE(program->running());
 
     pressAndRelease(XK_Escape);
-    EXPECT_EQ(waitForExit(*program), std::optional<int>(0));
+    EXPECT_EQ(waitForExit(*program), 0);
 }
 
 // A stop request from outside (a session that ends, kill) ends the program
@@ -372,13 +372,13 @@ TEST_F(WholeProgram, SigtermEndsItWithStatus143) {
     writeWatchRom("watch.ch8");
     ASSERT_NO_FATAL_FAILURE(startShowingTheCross({"watch.ch8"}));
     ::kill(program->id(), SIGTERM);
-    EXPECT_EQ(waitForExit(*program), std::optional<int>(128 + SIGTERM));
+    EXPECT_EQ(waitForExit(*program), 128 + SIGTERM);
     EXPECT_EQ(program->standardError(), "");
 }
 
 TEST_F(WholeProgram, MissingRomSaysBadFileAndExitsWithOne) {
     program = start({"no-such.ch8"});
-    EXPECT_EQ(waitForExit(*program), std::optional<int>(1));
+    EXPECT_EQ(waitForExit(*program), 1);
     EXPECT_EQ(program->standardError(), "bad file\nno-such.ch8: No such file or directory\n");
 }
 
@@ -394,9 +394,8 @@ TEST_F(WholeProgram, AnXDisplayOpenedWithoutADescriptorLeftIsNamed) {
     GTEST_SKIP() << "the sanitizers need more descriptors than the limit leaves";
 #endif
     writeWatchRom("watch.ch8");
-    program = std::make_unique<Program>(std::vector<EnvironmentSetting>{{"DISPLAY", server.name}}, folder,
-                                        std::vector<std::string>{"watch.ch8"}, std::vector<int>{}, 4);
-    EXPECT_EQ(waitForExit(*program), std::optional<int>(1)) << program->standardError();
+    program = std::make_unique<Program>(std::vector<std::string>{"watch.ch8"}, folder, onTheServer().descriptorLimit(4));
+    EXPECT_EQ(waitForExit(*program), 1) << program->standardError();
     const std::string errors = program->standardError();
     const std::size_t last = errors.rfind('\n', errors.size() >= 2 ? errors.size() - 2 : 0);
     const std::string lastLine = errors.substr(last == std::string::npos ? 0 : last + 1);
@@ -425,9 +424,7 @@ TEST_F(WholeProgram, ClosedStandardStreamsDoNotHoldTheProgram) {
         // The answer is not a run: it does not write into /dev/null and call that success.
         {"--version, standard output closed", {1}, "--version", false, 1},
     };
-    write("unknown.ch8", std::string("\x01\x23"    // 200: unknown, a diagnostic every step
-                                     "\x12\x00",   // 202: jump to 200
-                                     4));
+    write("unknown.ch8", callingRom);  // a diagnostic every step
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto program = start({c.rom}, c.closed);
@@ -435,7 +432,7 @@ TEST_F(WholeProgram, ClosedStandardStreamsDoNotHoldTheProgram) {
             ASSERT_NE(findWindow(*program), None);
             pressAndRelease(XK_Escape);
         }
-        EXPECT_EQ(waitForExit(*program), std::optional<int>(c.status));
+        EXPECT_EQ(waitForExit(*program), c.status);
     }
 }
 
@@ -445,7 +442,7 @@ TEST_F(WholeProgram, RunsTestRomWithoutAnyKeyMappingFile) {
     writeWatchRom("test.rom");
     ASSERT_NO_FATAL_FAILURE(startShowingTheCross({}));
     pressAndRelease(XK_Escape);
-    EXPECT_EQ(waitForExit(*program), std::optional<int>(0));
+    EXPECT_EQ(waitForExit(*program), 0);
     EXPECT_EQ(program->standardError(), "");
 }
 

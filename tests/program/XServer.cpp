@@ -3,38 +3,55 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <thread>
+#include <fstream>
+#include <sstream>
+#include <vector>
 
 #include "TiedChild.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr std::chrono::seconds startAndEndLimit{5};
+constexpr std::chrono::seconds startLimit{5};
+
+// The arguments of xvfb-arguments, for a server of that depth.
+std::vector<std::string> serverArguments(const std::string& depth) {
+    std::ifstream file(XVFB_ARGUMENTS);
+    std::vector<std::string> arguments;
+    for (std::string line; std::getline(file, line);) {
+        if (line.rfind('#', 0) == 0) continue;
+        std::istringstream words(line);
+        for (std::string word; words >> word;) {
+            const std::size_t at = word.find("DEPTH");
+            if (at != std::string::npos) word.replace(at, 5, depth);
+            arguments.push_back(word);
+        }
+    }
+    return arguments;
+}
 
 }  // namespace
 
 XServer::XServer() {
+    const std::vector<std::string> arguments = serverArguments("24");
     int fds[2];
-    if (::pipe(fds) != 0) return;
+    if (arguments.empty() || ::pipe(fds) != 0) return;
+    std::vector<std::string> argv{"Xvfb", "-displayfd", std::to_string(fds[1])};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
     pid = forkTiedChild();
     if (pid == 0) {
         ::close(fds[0]);
         redirect(0, "/dev/null", O_RDONLY);
         redirect(1, "/dev/null", O_WRONLY);
         redirect(2, "/dev/null", O_WRONLY);
-        const std::string fd = std::to_string(fds[1]);
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                 "-noreset", static_cast<char*>(nullptr));
-        ::_exit(127);
+        execute(argv);
     }
     ::close(fds[1]);
     std::string number;
-    const auto end = Clock::now() + startAndEndLimit;
+    const auto end = Clock::now() + startLimit;
     pollfd reader = {fds[0], POLLIN, 0};
     while (Clock::now() < end && ::poll(&reader, 1, 100) >= 0) {
         char c;
@@ -47,18 +64,8 @@ XServer::XServer() {
 }
 
 XServer::~XServer() {
-    if (pid <= 0) return;
-    ::kill(pid, SIGTERM);
     thaw();  // a stopped server takes its SIGTERM only once it goes on
-    const auto end = Clock::now() + startAndEndLimit;
-    while (::waitpid(pid, nullptr, WNOHANG) == 0) {
-        if (Clock::now() >= end) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    endChild(pid);
 }
 
 void XServer::freeze() {

@@ -6,9 +6,8 @@
 
 #include <string>
 
-// A private X server on a display number it picks itself. -noreset: without
-// it the server resets when its last client leaves, and refuses a client that
-// connects during the reset (the program started after another has ended).
+// A private X server of 24 bits on a display number it picks itself, with
+// the arguments every private X server of the project gets (xvfb-arguments).
 class XServer {
 public:
     XServer();
