@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The handheld's workloads on this machine, counted by valgrind: the built
-# program and its bare reference (bench/handheld/BareWorkload.c) each run one
+# program and its bare reference (handheld/bench/BareWorkload.c) each run one
 # ROM of bench/roms/ on SDL's dummy video driver under callgrind, which
 # counts only during a window (callgrind_control zeroes the counts after the
 # settling time and dumps them after the window). Prints the instructions
@@ -37,13 +37,13 @@ count() {
 }
 
 # The digit's picture is its one sprite: its reference looks at no other
-# cell, the floor of what a frame costs (bench/handheld/BareWorkload.c).
+# cell, the floor of what a frame costs (handheld/bench/BareWorkload.c).
 for workload in compute idle sprite-on-picture full-picture digit; do
   options=()
   [ "$workload" != digit ] || options=(--sprite-only)
   hex_to_rom "bench/roms/$workload.hex" "$work/$workload.ch8"
   count "$workload.velmora" "$velmora_build/velmora" "$work/$workload.ch8"
-  count "$workload.reference" "$velmora_build/bench/handheld/bare-workload" "${options[@]}" "$work/$workload.ch8"
+  count "$workload.reference" "$velmora_build/handheld/bench/bare-workload" "${options[@]}" "$work/$workload.ch8"
 done
 
 python3 - "$work" <<'PY'

@@ -3,7 +3,7 @@
 # in build-arm/ for 32-bit ARM (armhf, the default) or build-arm64/ for 64-bit ARM:
 #   build-arm/velmora               the program
 #   build-arm/tests/velmora_tests   its unit tests (scripts/test-arm.sh runs them)
-#   build-arm/bench/handheld/       the bare references of the handheld benchmark
+#   build-arm/handheld/bench/       the bare references of the handheld benchmark
 # The packages are not made here but by scripts/package.sh.
 #
 #   build-arm.sh [armhf|arm64] [--test]   --test: and run the unit tests under qemu

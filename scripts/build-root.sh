@@ -161,7 +161,7 @@ processor=arm
 build_dep_options="-a $architecture -Pcross"
 steps='cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=Release -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_SYSTEM_PROCESSOR="$2" \
          -DCMAKE_C_COMPILER="$3-gcc" -DCMAKE_CXX_COMPILER="$3-g++" -DPKG_CONFIG_EXECUTABLE="/usr/bin/$3-pkg-config" \
-         -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/qemu-user >/dev/null && cmake --build "$1" -j"$VELMORA_JOBS"'
+         -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/qemu-user -DVELMORA_HANDHELD_REFERENCES=ON >/dev/null && cmake --build "$1" -j"$VELMORA_JOBS"'
 [ "$run_tests_too" = no ] || steps+=' && bash -c "source scripts/lib.sh && run_tests \"\$0\" unit" "$1"'
 in_root "$PWD" /src /src "$steps" "$relative" "$processor" "$triplet" \
   || fail "the $architecture build in $relative failed"

@@ -4,7 +4,7 @@
 # each SDL 1.2 the machine has (scripts/lib.sh, run_tests_on_each_sdl). Any
 # report ends the test that caused it with a failure.
 source "$(dirname "$0")/lib.sh"
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TESTS=ON -DVELMORA_SANITIZE=ON >/dev/null
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TESTS=ON -DVELMORA_SANITIZE=ON -DVELMORA_HANDHELD_REFERENCES=ON >/dev/null
 cmake --build build-sanitize -j"$velmora_jobs"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0}"

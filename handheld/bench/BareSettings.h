@@ -4,7 +4,7 @@
  * same renderer (OpenGL ES 2 on kmsdrm, the software one under X) and the
  * same scaling, on classic SDL nothing at all. A
  * setting the user has put in the environment stays, as in the program.
- * bench/handheld/SettingsAgree.cpp holds both to the same environment.
+ * handheld/bench/SettingsAgree.cpp holds both to the same environment.
  *
  * Plain C with SDL only, like the references. */
 #ifndef VELMORA_BARE_SETTINGS_H
