@@ -6,18 +6,18 @@
 #include <fstream>
 #include <string>
 
-#include "HexRom.h"
+#include "RomFile.h"
 
 namespace {
 
-// A ROM of bench/roms/, read from the source tree.
-std::vector<std::uint8_t> hexRom(const std::string& name) {
-    return readHexRom(std::string(VELMORA_SOURCE_DIR) + "/bench/roms/" + name);
+// A ROM of bench/roms/, as the build writes it.
+std::vector<std::uint8_t> benchRom(const std::string& name) {
+    return readRomFile(std::string(VELMORA_BENCH_ROMS) + "/" + name);
 }
 
 }  // namespace
 
-const std::vector<std::uint8_t> computeRom = hexRom("compute.hex");
+const std::vector<std::uint8_t> computeRom = benchRom("compute.ch8");
 
 const std::vector<std::uint8_t> oneSpriteRom = {
     0x60, 0x0A,  // 200: V0 = 10, the digit A

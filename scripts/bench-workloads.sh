@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The handheld's workloads on this machine, counted by valgrind: the built
-# program and its bare reference (bench/handheld/BareWorkload.c) each run one
+# program and its bare reference (handheld/bench/BareWorkload.c) each run one
 # ROM of bench/roms/ on SDL's dummy video driver under callgrind, which
-# counts only during a window (callgrind_control zeroes the counts after the
-# settling time and dumps them after the window). Prints the instructions
+# counts only during a window after 3 s of settling (lib.sh's
+# callgrind_window). Prints the instructions
 # per step (all of them, over the SDL_PollEvent calls: one per step when no
 # event is queued) and per frame (the sprite draw with its frame, per call).
 # The counts are exact for the code that ran; under valgrind the program runs
@@ -13,37 +13,27 @@
 source "$(dirname "$0")/lib.sh"
 window=${1:-4}
 need_packages profile
-bash scripts/build.sh >/dev/null
+bash scripts/build.sh -DVELMORA_HANDHELD_REFERENCES=ON >/dev/null
 work=$(mktemp -d /tmp/velmora-workloads-XXXXXX)
 remove_on_exit "$work"
 
 # count NAME PROGRAM [OPTIONS] ROM: the callgrind file of the window, as
-# $work/NAME.
+# $work/NAME, and its caller tree, as $work/NAME.tree.
 count() {
   local name=$1
   shift
-  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy valgrind --tool=callgrind \
-    --callgrind-out-file="$work/$name.%p" "$@" >/dev/null 2>&1 &
-  local pid=$!
-  on_exit "kill -KILL $pid 2>/dev/null"
-  sleep 3
-  callgrind_control -z "$pid" >/dev/null 2>&1
-  sleep "$window"
-  callgrind_control -d "$pid" >/dev/null 2>&1
-  kill -TERM "$pid"
-  wait "$pid" || true
-  mv "$work/$name.$pid.1" "$work/$name"
+  callgrind_window "$work/$name" 3 "$window" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$@"
   callgrind_annotate --tree=caller --inclusive=yes --threshold=100 "$work/$name" > "$work/$name.tree" 2>/dev/null
 }
 
 # The digit's picture is its one sprite: its reference looks at no other
-# cell, the floor of what a frame costs (bench/handheld/BareWorkload.c).
+# cell, the floor of what a frame costs (handheld/bench/BareWorkload.c).
 for workload in compute idle sprite-on-picture full-picture digit; do
   options=()
   [ "$workload" != digit ] || options=(--sprite-only)
   hex_to_rom "bench/roms/$workload.hex" "$work/$workload.ch8"
   count "$workload.velmora" "$velmora_build/velmora" "$work/$workload.ch8"
-  count "$workload.reference" "$velmora_build/bench/handheld/bare-workload" "${options[@]}" "$work/$workload.ch8"
+  count "$workload.reference" "$velmora_build/handheld/bench/bare-workload" "${options[@]}" "$work/$workload.ch8"
 done
 
 python3 - "$work" <<'PY'

@@ -7,10 +7,11 @@
 #                                       nocheck profile, as the tests are the
 #                                       project's test run's), into FOLDER from a
 #                                       copy of the source in FOLDER/velmora-VERSION
-#   build-root.sh build ARM_ARCH FOLDER [--test]
-#                                       a CMake build of this source in FOLDER (a
-#                                       folder of the source: build-arm): the
-#                                       program, its unit tests and the handheld
+#   build-root.sh build ARM_ARCH [--test]
+#                                       a CMake build of this source with the
+#                                       configure preset ARM_ARCH (armhf, arm64:
+#                                       CMakePresets.json, which names its folder):
+#                                       the program, its unit tests and the handheld
 #                                       benchmark's references; --test runs the
 #                                       unit tests, under qemu's user mode
 #
@@ -36,14 +37,14 @@
 source "$(dirname "$0")/lib.sh"
 name=$(basename "$0")
 fail() { echo "$name: $*" >&2; exit 1; }
-usage() { echo "usage: $name package ARCH FOLDER | build ARM_ARCH FOLDER [--test]" >&2; exit 2; }
-[ $# -ge 3 ] || usage
+usage() { echo "usage: $name package ARCH FOLDER | build ARM_ARCH [--test]" >&2; exit 2; }
+[ $# -ge 2 ] || usage
 mode=$1 architecture=$2
-folder=$(mkdir -p "$3" && cd "$3" && pwd)
 run_tests_too=no
-case "$mode ${4:-}" in
-  "package "|"build ") ;;
-  "build --test") run_tests_too=yes ;;
+case "$mode:$#:${3:-}" in
+  package:3:*) folder=$(mkdir -p "$3" && cd "$3" && pwd) ;;
+  build:2:) ;;
+  build:3:--test) run_tests_too=yes ;;
   *) usage ;;
 esac
 [ "$(id -u)" -eq 0 ] || fail "needs root (mmdebstrap's root mode, chroot)"
@@ -141,27 +142,23 @@ if [ "$mode" = package ]; then
   exit 0
 fi
 
-# The CMake build: the cross compiler, the architecture's pkg-config and
-# libraries, and qemu's user mode running each test program (it finds the
-# architecture's loader and libraries where multiarch puts them).
-case "$folder" in
-  "$PWD"/*) relative=${folder#"$PWD"/} ;;
-  *) fail "$folder is not a folder of this source" ;;
-esac
+# The CMake build, as its preset says: the cross compiler, the
+# architecture's pkg-config and libraries, and qemu's user mode running each
+# test program (it finds the architecture's loader and libraries where
+# multiarch puts them).
+relative=$(preset_folder "$architecture")
+folder=$PWD/$relative
 # A folder configured elsewhere (outside the root, before the root made the
 # ARM builds) is built again from nothing.
 if [ -e "$folder/CMakeCache.txt" ] && ! grep -qx 'CMAKE_HOME_DIRECTORY:INTERNAL=/src' "$folder/CMakeCache.txt"; then
   rm -rf "$folder"
-  mkdir -p "$folder"
 fi
-triplet=$(arm_triplet "$architecture")
+mkdir -p "$folder"
 processor=arm
 [ "$architecture" != arm64 ] || processor=aarch64
 [ "$run_tests_too" = no ] || require_commands test "qemu-$processor-static"
 build_dep_options="-a $architecture -Pcross"
-steps='cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=Release -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_SYSTEM_PROCESSOR="$2" \
-         -DCMAKE_C_COMPILER="$3-gcc" -DCMAKE_CXX_COMPILER="$3-g++" -DPKG_CONFIG_EXECUTABLE="/usr/bin/$3-pkg-config" \
-         -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/qemu-user >/dev/null && cmake --build "$1" -j"$VELMORA_JOBS"'
-[ "$run_tests_too" = no ] || steps+=' && bash -c "source scripts/lib.sh && run_tests \"\$0\" unit" "$1"'
-in_root "$PWD" /src /src "$steps" "$relative" "$processor" "$triplet" \
+steps='cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j"$VELMORA_JOBS"'
+[ "$run_tests_too" = no ] || steps+=' && bash -c "source scripts/lib.sh && run_tests \"\$0\" unit" "$2"'
+in_root "$PWD" /src /src "$steps" "$architecture" "$relative" \
   || fail "the $architecture build in $relative failed"

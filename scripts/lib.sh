@@ -5,21 +5,30 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-# The native build folder: scripts/build.sh configures and builds it.
-velmora_build=build
-
-# arm_build_folder [armhf|arm64]: the cross build's folder, which
-# scripts/build-arm.sh configures and builds: build-arm for 32-bit handhelds
-# (armhf, the default), build-arm64 for 64-bit ones.
-arm_build_folder() {
-  case "${1:-armhf}" in
-    arm64) echo build-arm64 ;;
-    *) echo build-arm ;;
-  esac
+# The build configurations are CMakePresets.json's: native (scripts/build.sh),
+# test (scripts/test.sh), sanitize, fuzz, armhf and arm64 (made in the build
+# root, scripts/build-root.sh), each with its own folder.
+#
+# preset_folder PRESET: that configure preset's build folder, relative to the
+# source.
+preset_folder() {
+  python3 - "$1" <<'PY'
+import json, sys
+presets = {preset["name"]: preset for preset in json.load(open("CMakePresets.json"))["configurePresets"]}
+preset = presets[sys.argv[1]]
+while "binaryDir" not in preset:
+    preset = presets[preset["inherits"]]
+print(preset["binaryDir"].replace("${sourceDir}/", ""))
+PY
 }
 
+# The native build folder, that of the native and test presets, which the
+# scripts use without asking for it each time.
+velmora_build=build
+
 # arm_triplet [armhf|arm64]: the GNU triplet of that Debian architecture,
-# as its cross compiler (crossbuild-essential-ARCH) is named.
+# as its cross compiler (crossbuild-essential-ARCH) is named: the handheld's
+# guest tools are built with it (the ARM presets name the same compilers).
 arm_triplet() {
   case "${1:-armhf}" in
     arm64) echo aarch64-linux-gnu ;;
@@ -145,13 +154,32 @@ private_mount_propagation() {
 
 # --- ROMs -----------------------------------------------------------------------
 # hex_to_rom SOURCE.hex ROM: writes the bytes of an annotated hex file
-# (bench/roms/, fuzz/seeds/roms/): on each line, the hex digits before a '#'.
-hex_to_rom() {
-  python3 - "$1" "$2" <<'PY'
-import sys
-text = "".join(line.split("#", 1)[0] for line in open(sys.argv[1]))
-open(sys.argv[2], "wb").write(bytes.fromhex(text))
-PY
+# (tools/hex_rom.py reads the format).
+hex_to_rom() { python3 tools/hex_rom.py "$1" "$2"; }
+
+# --- Profiles -------------------------------------------------------------------
+# callgrind_window OUT SETTLE WINDOW [NAME=VALUE...] VALGRIND_ARGUMENT...: runs
+# valgrind --tool=callgrind VALGRIND_ARGUMENT... (valgrind's options, then the
+# program and its arguments) in the background with those settings in its
+# environment, and counts only during a window: the counts are zeroed after
+# SETTLE seconds and dumped WINDOW seconds later, then the program is stopped.
+# The window's counts end up in OUT (OUT-01, OUT-02, ... with
+# --separate-threads=yes, one file a thread).
+callgrind_window() {
+  local out=$1 settle=$2 window=$3 settings=()
+  shift 3
+  while [[ ${1:-} == *=* && ${1:-} != -* ]]; do settings+=("$1"); shift; done
+  env "${settings[@]}" valgrind --tool=callgrind --callgrind-out-file="$out.%p" "$@" >/dev/null 2>&1 &
+  local pid=$!
+  on_exit "kill -KILL $pid 2>/dev/null"
+  sleep "$settle"
+  callgrind_control -z "$pid" >/dev/null 2>&1
+  sleep "$window"
+  callgrind_control -d "$pid" >/dev/null 2>&1
+  kill -TERM "$pid"
+  wait "$pid" || true
+  local part
+  for part in "$out.$pid.1"*; do mv "$part" "$out${part#"$out.$pid.1"}"; done
 }
 
 # --- Tests --------------------------------------------------------------------

@@ -3,8 +3,8 @@
 # X server: the built program runs the draw ROM of bench/roms/ (a sprite
 # erased and drawn again one place further, a frame every other sprite draw)
 # in a private Xvfb under valgrind's callgrind, which counts only during a
-# window (callgrind_control zeroes the counts after the settling time and
-# dumps them after the window), each thread on its own. Runs, at X depths 16
+# window after the settling time (lib.sh's callgrind_window), each thread on
+# its own. Runs, at X depths 16
 # and 24:
 #   - the SDL as built (classic SDL on Debian 12, sdl12-compat on Debian 13),
 #     and sdl12-compat beside it where there is one (sdl_compat_folder),
@@ -32,25 +32,13 @@ work=$(mktemp -d /tmp/velmora-profile-XXXXXX)
 remove_on_exit "$work"
 hex_to_rom bench/roms/draw.hex "$work/draw.ch8"
 
-pid=
-on_exit '[ -z "$pid" ] || kill -KILL "$pid" 2>/dev/null'
 # profile NAME [NAME=VALUE...]: the callgrind files of the window, one per
 # thread, as $work/NAME-01 (the main thread), $work/NAME-02, ...
 profile() {
   local name=$1
   shift
-  env "$@" SDL_AUDIODRIVER=dummy valgrind --tool=callgrind --separate-threads=yes \
-    --callgrind-out-file="$work/$name.%p" "$velmora_build/velmora" "$work/draw.ch8" >/dev/null 2>&1 &
-  pid=$!
-  sleep "$settle"
-  callgrind_control -z "$pid" >/dev/null 2>&1
-  sleep "$window"
-  callgrind_control -d "$pid" >/dev/null 2>&1
-  kill -TERM "$pid"
-  wait "$pid" || true
-  local part
-  for part in "$work/$name.$pid.1"-*; do mv "$part" "$work/$name-${part##*-}"; done
-  pid=
+  callgrind_window "$work/$name" "$settle" "$window" "$@" SDL_AUDIODRIVER=dummy --separate-threads=yes \
+    "$velmora_build/velmora" "$work/draw.ch8"
 }
 
 library_paths=("")

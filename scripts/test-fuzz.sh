@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer harnesses with clang in build-fuzz/ and runs each one
+# Builds the libFuzzer harnesses with clang (the fuzz preset: build-fuzz/) and runs each one
 # for a bounded time on the seed corpus (and what earlier runs found there).
 #   VELMORA_FUZZ_SECONDS   seconds per harness (default 60)
 #   VELMORA_FUZZ_JOBS      parallel fuzzing processes per harness (default 1)
@@ -10,13 +10,13 @@ require_commands test clang++ python3
 seconds="${VELMORA_FUZZ_SECONDS:-60}"
 jobs="${VELMORA_FUZZ_JOBS:-1}"
 
-cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVELMORA_TESTS=OFF -DVELMORA_FUZZ=ON >/dev/null
-cmake --build build-fuzz -j"$velmora_jobs" --target RomFuzzer KeyMappingFuzzer
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j"$velmora_jobs"
+fuzz_build=$(preset_folder fuzz)
 
 # Seed ROMs are annotated hex: the digits before each '#' are the bytes.
-corpus=build-fuzz/corpus
-mkdir -p "$corpus/rom" "$corpus/keymap" build-fuzz/artifacts
+corpus=$fuzz_build/corpus
+mkdir -p "$corpus/rom" "$corpus/keymap" "$fuzz_build/artifacts"
 for source in fuzz/seeds/roms/*.hex; do
   hex_to_rom "$source" "$corpus/rom/$(basename "$source" .hex).ch8"
 done
@@ -30,7 +30,7 @@ if [ -f roms/demo ]; then cp roms/demo "$corpus/keymap/demo"; fi  # the demo's k
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 parallel=()
 [ "$jobs" -gt 1 ] && parallel=(-jobs="$jobs" -workers="$jobs")
-cd build-fuzz  # several jobs write their logs as fuzz-N.log here
+cd "$fuzz_build"  # several jobs write their logs as fuzz-N.log here
 run() {
   local harness=$1 folder=$2; shift 2
   echo "== $harness: ${seconds}s x ${jobs} job(s)"
@@ -40,7 +40,7 @@ run() {
       -max_len=8192 -print_final_stats=1 "${parallel[@]}" -artifact_prefix=artifacts/ "$@" >"$log" 2>&1; then
     tail -n 60 "$log"
     for worker in fuzz-*.log; do [ -f "$worker" ] && tail -n 60 "$worker"; done
-    echo "$harness found a fault; the input is in build-fuzz/artifacts/" >&2
+    echo "$harness found a fault; the input is in $fuzz_build/artifacts/" >&2
     return 1
   fi
   cat "$log" fuzz-*.log 2>/dev/null | grep -E '^#[0-9]+.*(DONE|pulse)' | tail -n 1 || true

@@ -1,70 +1,9 @@
 #!/usr/bin/env bash
-# Runs the commit's package on an emulated ARM handheld (QEMU, no KVM), an
-# 18-button joystick and a keyboard made through uinput, booted from an
-# initramfs (scripts/handheld-guest.sh): by default a Debian 12 armhf system
-# with classic SDL on the framebuffer console, with
-# VELMORA_HANDHELD_SYSTEM=trixie-arm64 a Debian 13 arm64 system with
-# sdl12-compat on SDL 2 drawing through KMS/DRM. In the guest the package is
-# installed with dpkg -i and tests/handheld/checks drives the program; the
-# host judges the emulated display from QMP screendumps
-# (tests/handheld/screens.py). Ends with "N passed, N failed".
+# The commit's package on the emulated ARM handheld, checked there; ends with
+# "N passed, N failed". The stage is handheld/checks/run.sh, its options and
+# settings are described there and in handheld/README.md:
 #
-#   VELMORA_HANDHELD_SYSTEM=bookworm-armhf|trixie-arm64|trixie-armhf   the system (bookworm-armhf by default)
-#   VELMORA_HANDHELD_MACHINE=vexpress|virt   the board (bookworm-armhf: vexpress by default)
-#   VELMORA_HANDHELD_PANEL=WIDTHxHEIGHT      virt's display (320x240; trixie: 640x480)
-#   test-handheld.sh [--screenshot]          also copy the demo's picture to docs/
-#                                            (handheld.png; handheld-kmsdrm.png for trixie-arm64)
-#
-# Needs build/packages/velmora_<version>_<armhf|arm64>.deb (scripts/package.sh).
-# The root and kernel are cached in build/handheld/SYSTEM/; the run's own
-# files (the package, the test tools, the ROMs) are built every time.
+#   test-handheld.sh [--screenshot]
+#   VELMORA_HANDHELD_SYSTEM=trixie-arm64 test-handheld.sh
 source "$(dirname "$0")/lib.sh"
-screenshot=0
-[ "${1:-}" = --screenshot ] && screenshot=1
-
-# Whatever stops the run before the guest boots, the summary line still ends it.
-booted=0
-on_exit '[ "$booted" = 1 ] || { echo "FAIL guest: not booted (see above)"; echo "0 passed, 1 failed"; }'
-# SDL 2 is tested on a panel bigger than the program's mode, as most
-# current handhelds have (640x480): it scales the picture up, which must keep
-# every cell square and sharp.
-case "${VELMORA_HANDHELD_SYSTEM:-}" in
-  trixie-*) export VELMORA_HANDHELD_PANEL=${VELMORA_HANDHELD_PANEL:-640x480} ;;
-esac
-source scripts/handheld-guest.sh
-debs=("$velmora_packages"/$(handheld_deb_pattern))
-deb=${debs[0]}
-[ -e "$deb" ] || { echo "test-handheld.sh: no $velmora_packages/$(handheld_deb_pattern) (scripts/package.sh makes it)" >&2; exit 1; }
-run=$(mktemp -d /tmp/velmora-handheld-XXXXXX)
-remove_on_exit "$run"
-start=$(date +%s)
-handheld_prepare
-
-# The per-run layer: init, tools, ROMs with their key mapping files, the package.
-stage=$run/layer
-handheld_stage "$stage"
-mkdir -p "$stage/handheld/roms"
-install -m 644 tests/handheld/checks "$stage/handheld/checks"
-cp "$deb" "$stage/handheld/debs/"
-for tool in handheld-input console-state; do
-  handheld_cross_cc "$stage/usr/local/bin/$tool" "tests/handheld/$tool.c"
-done
-for source in tests/handheld/roms/*.hex; do
-  hex_to_rom "$source" "$stage/handheld/roms/$(basename "$source" .hex).ch8"
-done
-cp tests/handheld/roms/held-key "$stage/handheld/roms/"
-handheld_layer "$stage" "$run/layer.cpio"
-handheld_initrd "$run/initrd" "$run/layer.cpio"
-
-echo "handheld: booting $handheld_system on $handheld_machine ($(($(date +%s) - start)) s so far)"
-status=0
-booted=1
-handheld_session --initrd "$run/initrd" --out "$run/session" --judge tests/handheld/screens.py \
-  --timeout 360 --idle 90 --keep-failures "$handheld_cache/last-failure" --summary || status=$?
-picture=docs/handheld.png
-[ "$handheld_system" = trixie-arm64 ] && picture=docs/handheld-kmsdrm.png
-if [ -f "$run/session/handheld.png" ]; then
-  cp "$run/session/handheld.png" "$handheld_cache/handheld.png"
-  [ "$screenshot" = 0 ] || cp "$run/session/handheld.png" "$picture"
-fi
-exit "$status"
+source handheld/checks/run.sh

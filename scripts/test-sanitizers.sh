@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds the library, the program and the unit tests with AddressSanitizer and
-# UndefinedBehaviorSanitizer in build-sanitize/ and runs every test there, on
+# UndefinedBehaviorSanitizer (the sanitize preset: build-sanitize/) and runs
+# every test there, on
 # each SDL 1.2 the machine has (scripts/lib.sh, run_tests_on_each_sdl). Any
 # report ends the test that caused it with a failure.
 source "$(dirname "$0")/lib.sh"
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TESTS=ON -DVELMORA_SANITIZE=ON >/dev/null
-cmake --build build-sanitize -j"$velmora_jobs"
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize -j"$velmora_jobs"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
@@ -26,4 +27,4 @@ export SDL12COMPAT_OPENGL_SCALING="${SDL12COMPAT_OPENGL_SCALING-0}"
 # window tests start gets these options instead: every check but the leak
 # check at the exit (tests/program/WaylandWindowTest.cpp).
 export VELMORA_WAYLAND_ASAN_OPTIONS="${VELMORA_WAYLAND_ASAN_OPTIONS-$ASAN_OPTIONS:detect_leaks=0}"
-run_tests_on_each_sdl build-sanitize unit program window
+run_tests_on_each_sdl "$(preset_folder sanitize)" unit program window

@@ -12,7 +12,7 @@
 # names the SDL of each test run.
 source "$(dirname "$0")/lib.sh"
 need_packages test
-bash scripts/build.sh -DVELMORA_TESTS=ON -DVELMORA_BENCHMARKS=ON
+bash scripts/build.sh --preset test
 run_tests_on_each_sdl "$velmora_build" unit program window
 # The benchmarks once, as briefly as they go: they must keep building and running.
 if ! bench_output=$("$velmora_build/bench/velmora_bench" --benchmark_min_time=0.001 2>&1); then

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Runs one boot of the emulated handheld and talks to it over its serial port.
 
-    handheld-session.py --out DIR [--judge FILE] [--timeout S] [--idle S] [--summary] -- QEMU COMMAND...
+    handheld/session.py --out DIR [--judge FILE] [--timeout S] [--idle S] [--summary] -- QEMU COMMAND...
 
 QEMU's serial port and its QMP monitor become Unix sockets in DIR. Every byte
 the guest writes to the serial port goes to DIR/serial.log. Lines from the
-guest's init (tests/handheld/init) starting with "@@":
+guest's init (handheld/init) starting with "@@":
   @@result ok|fail NAME: DETAIL   printed as one result line
   @@screen NAME [ARGS]            handed to judge(session, name, args) from the
                                   --judge file, which looks at screendumps

@@ -4,13 +4,13 @@
 # cached under build/handheld/; an initramfs made of that root plus per-run
 # layers; and a QEMU session driven over its serial port.
 #
-#   source scripts/lib.sh; source scripts/handheld-guest.sh
+#   source scripts/lib.sh; source handheld/guest.sh
 #   handheld_prepare                  # the cached base (built when missing)
 #   handheld_stage STAGING            # the guest's init and board files into a folder
 #   handheld_cross_cc OUT SOURCE.c    # a static program for the guest's architecture
 #   handheld_layer STAGING LAYER      # a cpio of the folder STAGING
 #   handheld_initrd OUT LAYER...      # the base's root followed by layers
-#   handheld_session OPTIONS...       # boots and talks to the guest (handheld-session.py)
+#   handheld_session OPTIONS...       # boots and talks to the guest (handheld/session.py)
 #   handheld_deb_pattern              # the package the guest installs: velmora_*_ARCH.deb
 #
 # VELMORA_HANDHELD_SYSTEM picks the guest's system:
@@ -42,7 +42,7 @@
 # package's dependencies as on a device), the users and groups, the module
 # index (depmod -b).
 #
-# The guest's PID 1 is tests/handheld/init: it mounts the kernel's file
+# The guest's PID 1 is handheld/init: it mounts the kernel's file
 # systems, loads the modules named in /handheld/modules, starts udevd where
 # the system has it, waits for the display device named in
 # /handheld/display, installs every package in /handheld/debs with dpkg -i,
@@ -57,7 +57,7 @@
 # system's suite in place of the machine's own (trixie on a Debian 12
 # machine, bookworm on a Debian 13 one).
 
-declare -F on_exit >/dev/null || { echo "handheld-guest.sh: source scripts/lib.sh first" >&2; return 1; }
+declare -F on_exit >/dev/null || { echo "handheld/guest.sh: source scripts/lib.sh first" >&2; return 1; }
 handheld_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 handheld_system=${VELMORA_HANDHELD_SYSTEM:-bookworm-armhf}
 handheld_suite=${handheld_system%-*}
@@ -102,7 +102,7 @@ handheld_cache=$handheld_root/$velmora_build/handheld/$handheld_system
 # The guest's memory: the initramfs is unpacked into it.
 handheld_memory=1024
 # VELMORA_HANDHELD_PERF=yes adds Linux's perf to the root, for profiling in
-# the guest (bench/handheld/guest-bench's profile runs): a base of its own,
+# the guest (handheld/bench/guest-bench's profile runs): a base of its own,
 # bigger by perf and the perl and python libraries it links; Debian 13's
 # needs a guest with twice the memory (vexpress-a9 has no more than 1 GB,
 # which Debian 12's smaller root still fits in).
@@ -157,7 +157,7 @@ handheld_base_key() {
     declare -f handheld_prepare handheld_build_root handheld_register_packages handheld_settle_root \
       handheld_add_kernel handheld_patch_dtb handheld_sources
     echo "$handheld_system $handheld_packages $handheld_kernel_package ${handheld_modules_vexpress[*]} ${handheld_modules_virt[*]}"
-    cat "$handheld_root/tests/handheld/panel.dtsi"
+    cat "$handheld_root/handheld/panel.dtsi"
     cat "$state/sources.list.d/handheld.sources" "$state"/lists/*Release
   } | sha256sum | cut -c1-16
 }
@@ -250,7 +250,7 @@ handheld_add_kernel() {  # root work base
 handheld_patch_dtb() {  # kernel-tree out.dtb
   local dtb
   dtb=$(ls "$1"/usr/lib/linux-image-*/vexpress-v2p-ca9.dtb)
-  { dtc -q -I dtb -O dts "$dtb"; cat "$handheld_root/tests/handheld/panel.dtsi"; } | dtc -q -I dts -O dtb -o "$2"
+  { dtc -q -I dtb -O dts "$dtb"; cat "$handheld_root/handheld/panel.dtsi"; } | dtc -q -I dts -O dtb -o "$2"
 }
 
 # Builds the base into build/handheld/SYSTEM/base-KEY/ unless it is there:
@@ -309,7 +309,7 @@ handheld_layer() {  # staging layer
 handheld_stage() {  # staging
   local name="handheld_modules_${handheld_machine}[@]"
   mkdir -p "$1/handheld/debs"
-  install -m 755 "$handheld_root/tests/handheld/init" "$1/init"
+  install -m 755 "$handheld_root/handheld/init" "$1/init"
   printf '%s\n' "${!name}" > "$1/handheld/modules"
   echo "$handheld_machine" > "$1/handheld/machine"
   echo "$handheld_system" > "$1/handheld/system"
@@ -344,7 +344,7 @@ handheld_qemu_command() {  # initrd [extra qemu options...]
 }
 
 # Boots an initramfs made of the base and LAYERS and runs the session:
-#   handheld_session --initrd FILE [handheld-session.py options...] -- [extra qemu options...]
+#   handheld_session --initrd FILE [handheld/session.py options...] -- [extra qemu options...]
 handheld_session() {
   local initrd="" options=() qemu=()
   while [ $# -gt 0 ]; do
@@ -356,7 +356,7 @@ handheld_session() {
   done
   local command
   mapfile -t command < <(handheld_qemu_command "$initrd" "${qemu[@]}")
-  python3 "$handheld_root/scripts/handheld-session.py" "${options[@]}" -- "${command[@]}"
+  python3 "$handheld_root/handheld/session.py" "${options[@]}" -- "${command[@]}"
 }
 
 # An initramfs of the base followed by the given layers.

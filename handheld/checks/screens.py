@@ -1,6 +1,6 @@
-"""Judges the emulated handheld's display for tests/handheld/checks.
+"""Judges the emulated handheld's display for handheld/checks/checks.
 
-The guest asks with "@@screen NAME ARGS"; scripts/handheld-session.py calls
+The guest asks with "@@screen NAME ARGS"; handheld/session.py calls
 judge(), which takes screendumps until the picture is the expected one in
 two dumps in a row (a dump can catch a frame half copied; a picture the ROM
 holds still comes out the same twice), or until the time is up.

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "HexRom.h"
+#include "RomFile.h"
 #include "app/Startup.h"
 #include "machine/Cpu.h"
 #include "machine/Memory.h"
@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
         spriteOnly = std::string(argv[a]) == "--sprite-only";
         if (spriteOnly && ++a == argc) break;
         framesBeyondSprite = 0;
-        std::vector<std::uint8_t> rom = readHexRom(argv[a]);
+        std::vector<std::uint8_t> rom = readRomFile(argv[a]);
         Memory memory(memorySizeBytes);
         Cpu cpu;
         StartupParts parts;  // no window: render draws nowhere
