@@ -366,6 +366,30 @@ TEST_F(WholeProgram, WindowCloseRequestIsIgnored) {
     EXPECT_EQ(waitForExit(*program), 0);
 }
 
+// Ctrl+C and Ctrl+\ typed into the window are keys like any other, whose
+// symbols lie beyond the key map: no signal, no key. The terminal that
+// started the program is where they are signals.
+TEST_F(WholeProgram, CtrlCAndCtrlBackslashInTheWindowAreNoSignals) {
+    writeWatchRom("watch.ch8");
+    write("watch", "13=5\n");
+    ASSERT_NO_FATAL_FAILURE(startShowingTheCross({"watch.ch8"}));
+    for (const KeySym key : {XK_c, XK_backslash}) {
+        typeKey(XK_Control_L, true);
+        pressAndRelease(key);
+        typeKey(XK_Control_L, false);
+    }
+    // Events are handled in order: once the Return behind them shows, they
+    // have been handled and the program lives on.
+    typeKey(XK_Return, true);
+    EXPECT_EQ(awaitCells(*program, window, grey, crossAndBarCells), crossAndBarCells);
+    EXPECT_TRUE(program->running());
+    typeKey(XK_Return, false);
+
+    pressAndRelease(XK_Escape);
+    EXPECT_EQ(waitForExit(*program), 0);
+    EXPECT_EQ(program->standardError(), "");
+}
+
 // A stop request from outside (a session that ends, kill) ends the program
 // as a stop should: status 128 + SIGTERM, and nothing said.
 TEST_F(WholeProgram, SigtermEndsItWithStatus143) {
