@@ -1,6 +1,6 @@
 // Helpers shared by the unit tests: a machine with memory attached, programs
 // written as bytes at 0x200, frame-buffer pictures as ASCII art, SDL input
-// events, and scratch folders (ScratchFolder.h).
+// events, and scratch directories (ScratchFolder.h).
 #pragma once
 
 #include <cstdint>
