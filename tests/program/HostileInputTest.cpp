@@ -3,7 +3,7 @@
 // Escape: each one either ends at once with its message, or has to prove that
 // the main loop runs (a diagnostic line that only an executed instruction
 // writes) and still be alive half a second after its start. Every case runs
-// at the same time, in a folder of its own, so the table costs about one
+// at the same time, in a directory of its own, so the table costs about one
 // half-second in all (a FIFO that goes quiet adds the one second that the
 // loader waits for more bytes).
 #include <fcntl.h>
@@ -42,21 +42,21 @@ enum class Outcome { Runs, ExitsWithOne };
 
 struct Case {
     const char* name;
-    // Prepares the case's folder and returns the ROM argument.
+    // Prepares the case's directory and returns the ROM argument.
     std::function<std::string(const ScratchFolder&)> setUp;
     Outcome outcome;
     std::string expectedLine;                 // must appear on standard error
     std::vector<std::string> unexpectedText;  // must not
 };
 
-std::string makeFifo(const ScratchFolder& folder, const std::string& name) {
-    const std::string path = folder.file(name);
+std::string makeFifo(const ScratchFolder& directory, const std::string& name) {
+    const std::string path = directory.file(name);
     EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
     return path;
 }
 
-std::string symlinkTo(const ScratchFolder& folder, const std::string& name, const std::string& target) {
-    const std::string path = folder.file(name);
+std::string symlinkTo(const ScratchFolder& directory, const std::string& name, const std::string& target) {
+    const std::string path = directory.file(name);
     EXPECT_EQ(::symlink(target.c_str(), path.c_str()), 0);
     return path;
 }
@@ -66,8 +66,8 @@ std::string symlinkTo(const ScratchFolder& folder, const std::string& name, cons
 std::vector<int> quietWriters;
 
 // A FIFO whose writer has sent these bytes and then says nothing.
-std::string quietFifo(const ScratchFolder& folder, const std::string& name, const std::string& bytes) {
-    const std::string path = makeFifo(folder, name);
+std::string quietFifo(const ScratchFolder& directory, const std::string& name, const std::string& bytes) {
+    const std::string path = makeFifo(directory, name);
     const int writer = ::open(path.c_str(), O_RDWR | O_CLOEXEC);  // O_RDWR: no wait for a reader
     EXPECT_GE(writer, 0);
     EXPECT_EQ(::write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
@@ -78,9 +78,9 @@ std::string quietFifo(const ScratchFolder& folder, const std::string& name, cons
 // A ROM "game.ch8" that runs the unknown call, beside a key mapping file
 // "game" with the given bytes.
 std::function<std::string(const ScratchFolder&)> mapping(std::string bytes) {
-    return [bytes](const ScratchFolder& folder) {
-        folder.write("game", bytes);
-        return folder.write("game.ch8", callingRom);
+    return [bytes](const ScratchFolder& directory) {
+        directory.write("game", bytes);
+        return directory.write("game.ch8", callingRom);
     };
 }
 
@@ -88,19 +88,19 @@ std::string skipped(const std::string& code) {
     return "line 1: input code " + code + " is outside 0-17, line skipped";
 }
 
-// One case's start: its folder, and the program once it has started.
+// One case's start: its directory, and the program once it has started.
 struct Launch {
     const Case* what;
-    std::unique_ptr<ScratchFolder> folder;
+    std::unique_ptr<ScratchFolder> directory;
     std::unique_ptr<Program> program;
     Clock::time_point started;
 };
 
 void start(Launch& run) {
-    const std::string rom = run.what->setUp(*run.folder);
+    const std::string rom = run.what->setUp(*run.directory);
     run.started = Clock::now();
-    run.program = std::make_unique<Program>(std::vector<std::string>{rom}, run.folder->path(),
-                                            ProgramOptions().standardError(Stream::file(run.folder->file("stderr.txt"))));
+    run.program = std::make_unique<Program>(std::vector<std::string>{rom}, run.directory->path(),
+                                            ProgramOptions().standardError(Stream::file(run.directory->file("stderr.txt"))));
 }
 
 // True once the case has shown what it was going to show: it ended, or it
@@ -138,8 +138,8 @@ const Case cases[] = {
      Outcome::Runs, unknownZeroLine, {}},
     {"FIFO whose writer goes quiet", [](const ScratchFolder& f) { return quietFifo(f, "slow.ch8", callingRom); },
      Outcome::Runs, unknownCallLine, {}},
-    {"directory as ROM", [](const ScratchFolder& f) { return f.write("folder.ch8/inside", "x"), f.file("folder.ch8"); },
-     Outcome::ExitsWithOne, "folder.ch8: Is a directory\n", {}},
+    {"directory as ROM", [](const ScratchFolder& f) { return f.write("directory.ch8/inside", "x"), f.file("directory.ch8"); },
+     Outcome::ExitsWithOne, "directory.ch8: Is a directory\n", {}},
     {"missing ROM", [](const ScratchFolder& f) { return f.file("missing.ch8"); },
      Outcome::ExitsWithOne, "missing.ch8: No such file or directory\n", {}},
     // Reading a process's own memory at address 0 fails with EIO: a read error
@@ -198,7 +198,7 @@ TEST(HostileInput, EachCaseEndsWithItsMessageOrKeepsRunning) {
     for (const Case& c : cases) {
         Launch run;
         run.what = &c;
-        run.folder = std::make_unique<ScratchFolder>();
+        run.directory = std::make_unique<ScratchFolder>();
         runs.push_back(std::move(run));
     }
     for (Launch& run : runs) start(run);
