@@ -29,7 +29,8 @@ TEST(TerminalDescription, TheDirectoriesAreSearchedInNcursesOrder) {
         std::vector<std::string> directories;
     } cases[] = {
         {"nothing set", {nullptr, nullptr, nullptr}, systemDirectories},
-        {"all three, then the system", {"/ti", "/home/u", "/a:/b"}, followedBySystemDirectories({"/ti", "/home/u/.terminfo", "/a", "/b"})},
+        {"all three, then the system", {"/ti", "/home/u", "/a:/b"},
+         followedBySystemDirectories({"/ti", "/home/u/.terminfo", "/a", "/b"})},
         {"empty TERMINFO and HOME count as unset", {"", "", nullptr}, systemDirectories},
         {"an empty TERMINFO_DIRS entry is the system's directory", {nullptr, nullptr, "/a::/b:"},
          followedBySystemDirectories({"/a", "/usr/share/terminfo", "/b", "/usr/share/terminfo"})},
