@@ -138,8 +138,8 @@ const Case cases[] = {
      Outcome::Runs, unknownZeroLine, {}},
     {"FIFO whose writer goes quiet", [](const ScratchFolder& f) { return quietFifo(f, "slow.ch8", callingRom); },
      Outcome::Runs, unknownCallLine, {}},
-    {"directory as ROM", [](const ScratchFolder& f) { return f.write("directory.ch8/inside", "x"), f.file("directory.ch8"); },
-     Outcome::ExitsWithOne, "directory.ch8: Is a directory\n", {}},
+    {"directory as ROM", [](const ScratchFolder& f) { return f.write("roms.ch8/inside", "x"), f.file("roms.ch8"); },
+     Outcome::ExitsWithOne, "roms.ch8: Is a directory\n", {}},
     {"missing ROM", [](const ScratchFolder& f) { return f.file("missing.ch8"); },
      Outcome::ExitsWithOne, "missing.ch8: No such file or directory\n", {}},
     // Reading a process's own memory at address 0 fails with EIO: a read error
