@@ -17,7 +17,7 @@
 namespace {
 
 std::uint8_t mappedKey(const std::string& fileBytes, int inputCode) {
-    ScratchFolder directory;
+    ScratchDirectory directory;
     directory.write("game", fileBytes);
     Cpu cpu;
     cpu.loadKeyMapping(directory.file("game.ch8"));
@@ -42,7 +42,7 @@ TEST(InputLimits, ReadingStopsAtTheFileLimit) {
 }
 
 TEST(InputLimits, ADirectoryIsNoRom) {
-    ScratchFolder directory;
+    ScratchDirectory directory;
     directory.write("roms.ch8/inside", "x");
     errno = 0;
     EXPECT_EQ(openRom(directory.file("roms.ch8")), nullptr);
@@ -53,7 +53,7 @@ TEST(InputLimits, ADirectoryIsNoRom) {
 }
 
 TEST(InputLimits, APipeThatGoesQuietEndsTheRom) {
-    ScratchFolder directory;
+    ScratchDirectory directory;
     const std::string path = directory.file("pipe.ch8");
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
     const int writer = ::open(path.c_str(), O_RDWR | O_CLOEXEC);  // stays open, writes no more

@@ -131,7 +131,7 @@ TEST(KeyMappingFile, LinesFillTheKeyMap) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScratchFolder directory;
+        ScratchDirectory directory;
         directory.write("map", c.contents);
         InsideDirectory inside(directory.path());
         Cpu cpu;
@@ -156,7 +156,7 @@ TEST(KeyMappingFile, AReadErrorEndsTheFileWithOneWarning) {
 
     // Reading a process's own memory at address 0 fails: a file that opens
     // and cannot be read at all.
-    ScratchFolder directory;
+    ScratchDirectory directory;
     ASSERT_EQ(::symlink("/proc/self/mem", directory.file("map").c_str()), 0);
     InsideDirectory inside(directory.path());
     Cpu other;
@@ -217,7 +217,7 @@ TEST(KeyMappingFile, RomPathChoosesTheFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScratchFolder directory;
+        ScratchDirectory directory;
         std::vector<std::string> fifos;
         for (const Fixture& f : c.fixtures) {
             if (f.kind == File) directory.write(f.name, f.contents);

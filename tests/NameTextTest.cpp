@@ -16,7 +16,7 @@ namespace {
 // What bash makes of the text as a word of a command: the name itself again,
 // when the quoting is right.
 std::string readByBash(const std::string& word) {
-    ScratchFolder directory;
+    ScratchDirectory directory;
     const std::string script = directory.write("print.sh", "printf %s " + word + "\n");
     std::FILE* shell = ::popen(("/bin/bash '" + script + "'").c_str(), "r");
     if (shell == nullptr) return "(no bash)";

@@ -57,7 +57,7 @@ TEST(RomLoader, CopiesTheFileFrom0x200AndNothingBehindIt) {
         {"one byte too long", 3585, 3584, true},
         {"far too long", 10000, 3584, true},
     };
-    ScratchFolder directory;
+    ScratchDirectory directory;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Machine m;
@@ -88,7 +88,7 @@ TEST(RomLoader, AnEndlessFileLoadsWhatFitsAndIsCutShort) {
 // Done in a child process, so that an open waiting for a writer fails the
 // test at a deadline instead of hanging it.
 TEST(RomLoader, AFifoWithoutWriterReadsAsAnEmptyRom) {
-    ScratchFolder directory;
+    ScratchDirectory directory;
     const std::string fifo = directory.file("rom");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
 
@@ -133,7 +133,7 @@ TEST(RomLoader, AReadErrorIsReportedWithItsReason) {
 }
 
 TEST(RomLoader, AMissingFileIsNotOpened) {
-    ScratchFolder directory;
+    ScratchDirectory directory;
     EXPECT_EQ(openRom(directory.file("missing.rom")), nullptr);
 }
 

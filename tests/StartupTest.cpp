@@ -11,7 +11,7 @@
 #include "app/Startup.h"
 
 TEST(Startup, TheRomPathGivesTheRomAndItsKeyMappingFile) {
-    ScratchFolder directory;
+    ScratchDirectory directory;
     directory.write("game", "3=12\n");
     StartupParts parts;
     parts.romPath = directory.write("game.ch8", std::string("\x6A\x2A", 2));  // 200: VA = 2A
@@ -30,7 +30,7 @@ TEST(Startup, TheRomPathGivesTheRomAndItsKeyMappingFile) {
 }
 
 TEST(Startup, ARomThatCannotBeOpenedIsABadFile) {
-    ScratchFolder directory;
+    ScratchDirectory directory;
     StartupParts parts;
     parts.romPath = directory.file("missing.ch8");
     Memory memory(memorySizeBytes);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ScopedEnvironment.h"
-#include "ScratchFolder.h"
+#include "ScratchDirectory.h"
 #include "host/TerminalDescription.h"
 
 namespace {
@@ -45,7 +45,7 @@ TEST(TerminalDescription, TheDirectoriesAreSearchedInNcursesOrder) {
 // Each case's directory holds entries of made-up types, none of which a system
 // directory holds: found only where the variables lead the search.
 TEST(TerminalDescription, ATypeIsDescribedOnlyByAnEntryWhereTheSearchLooks) {
-    ScratchFolder directory;
+    ScratchDirectory directory;
     const std::string legacyEntry = std::string("\x1a\x01", 2) + "rest of an entry";
     const std::string wideEntry = std::string("\x1e\x02", 2) + "rest of an entry";
     directory.write("own/v/velmora-test-a", legacyEntry);

@@ -30,14 +30,14 @@
 #include "ProgramRoms.h"
 #include "ProgramRun.h"
 #include "PseudoTerminal.h"
-#include "ScratchFolder.h"
+#include "ScratchDirectory.h"
 
 // A joystick device that never runs dry held classic SDL inside
 // SDL_PollEvent for ever: no instruction ran and SIGTERM went unnoticed. Each
 // entry that is no input device is left out with a line of its own; the
 // program runs, and a stop ends it as always.
 TEST(CarelessStart, JoystickDevicesThatAreNoInputDevicesAreLeftOut) {
-    ScratchFolder directory;
+    ScratchDirectory directory;
     const std::string rom = directory.write("game.ch8", announcingRom);
     const std::string regular = directory.write("buttons", "not a device");
     const std::string missing = directory.file("js7");
@@ -76,7 +76,7 @@ TEST(CarelessStart, JoystickDevicesThatAreNoInputDevicesAreLeftOut) {
 // opens it finds the FIFO in the open about one start in four, and waits
 // there for a writer. Every start must reach its first instruction.
 TEST(CarelessStart, AKeyMappingFileSwappedForAFifoNeverHoldsStartUp) {
-    ScratchFolder directory;
+    ScratchDirectory directory;
     const std::string rom = directory.write("game.ch8", announcingRom);
     directory.write("game", "3=5\n");
     const std::string fifo = directory.file("swap");
@@ -121,7 +121,7 @@ TEST(CarelessStart, AKeyMappingFileSwappedForAFifoNeverHoldsStartUp) {
 // reader stalls, a write fails with EAGAIN. Lines may be lost while it
 // stalls, but once it reads again, lines come again, whole.
 TEST(CarelessStart, AFullNonBlockingStandardErrorLosesOnlyTheLinesOfTheStall) {
-    ScratchFolder directory;
+    ScratchDirectory directory;
     const std::string rom = directory.write("calls.ch8", callingRom);
     Pipe error(Pipe::onePage);
     ASSERT_TRUE(error.open());
@@ -171,7 +171,7 @@ std::optional<bool> writingToStandardError(pid_t pid) {
 // pipe whose reader has stopped reading, the write waits; a stop signal then
 // must end the program as a stop (128 + its number), not as the failure.
 TEST(CarelessStart, AStopWhileAFailedStartWaitsOnStandardErrorEndsAsAStop) {
-    ScratchFolder directory;
+    ScratchDirectory directory;
     const std::string rom = directory.write("calls.ch8", callingRom);
     const struct {
         const char* name;
@@ -234,7 +234,7 @@ void expectTheSdlFailureLineLast(const std::string& errors) {
 // output.
 TEST(CarelessStart, WithoutAnyDisplayTheStartFailsWithTheSdlFailureLine) {
     if (consoleDisplayReachable()) GTEST_SKIP() << "SDL 2 could find a display on /dev/dri here";
-    ScratchFolder directory;
+    ScratchDirectory directory;
     const std::string rom = directory.write("calls.ch8", callingRom);
     for (const char* terminalType : {"xterm", static_cast<const char*>(nullptr)}) {
         SCOPED_TRACE(terminalType != nullptr ? "TERM=xterm" : "TERM unset");
@@ -254,7 +254,7 @@ TEST(CarelessStart, OnATerminalWithoutTermTheStartFailsWithTheSdlFailureLine) {
     if (consoleDisplayReachable()) GTEST_SKIP() << "SDL 2 could find a display on /dev/dri here";
     Terminal terminal;
     if (terminal.screen < 0) GTEST_SKIP() << "no pseudo-terminal";
-    ScratchFolder directory;
+    ScratchDirectory directory;
     const std::string rom = directory.write("calls.ch8", callingRom);
     ScopedEnvironment environment;
     hideEveryDisplay(environment, nullptr);

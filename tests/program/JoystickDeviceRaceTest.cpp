@@ -19,7 +19,7 @@
 #include "../ScopedEnvironment.h"
 #include "ProgramRoms.h"
 #include "ProgramRun.h"
-#include "ScratchFolder.h"
+#include "ScratchDirectory.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ constexpr int missingEntries = 4000;
 }  // namespace
 
 TEST(JoystickDeviceRace, AnEntrySwappedToDevZeroAfterTheCheckNeverReachesSdl) {
-    ScratchFolder directory;
+    ScratchDirectory directory;
     const std::string rom = directory.write("calls.ch8", callingRom);
     // A node of the input subsystem that no device answers: it passes a
     // check by name, and opening it fails.

@@ -20,11 +20,11 @@
 
 #include "ProgramRoms.h"
 #include "ProgramRun.h"
-#include "ScratchFolder.h"
+#include "ScratchDirectory.h"
 
 // The first line is exactly "bad file"; the second gives the system's reason.
 TEST(Program, AMissingRomIsABadFile) {
-    ScratchFolder directory;
+    ScratchDirectory directory;
     Program program({directory.file("missing.rom")}, directory.path());
     ASSERT_TRUE(program.started());
     EXPECT_EQ(program.waitForExit(), 1);
@@ -32,7 +32,7 @@ TEST(Program, AMissingRomIsABadFile) {
 }
 
 TEST(Program, AVideoSystemThatCannotStartIsReportedInOneLine) {
-    ScratchFolder directory;
+    ScratchDirectory directory;
     const std::string rom = directory.write("loop.rom", std::string("\x12\x00", 2));
     Program program({rom}, directory.path(), ProgramOptions().videoDriver("nonexistent"));
     ASSERT_TRUE(program.started());
@@ -44,7 +44,7 @@ TEST(Program, AVideoSystemThatCannotStartIsReportedInOneLine) {
 }
 
 TEST(Program, ARomLongerThanMemoryIsLoadedWithOneWarning) {
-    ScratchFolder directory;
+    ScratchDirectory directory;
     std::string bytes(4000, '\0');
     bytes[0] = '\x12';  // 200: jump to 200, quietly forever
     bytes[1] = '\x00';
@@ -62,7 +62,7 @@ TEST(Program, ARomLongerThanMemoryIsLoadedWithOneWarning) {
 // The first instruction, 0123, is unknown, so its diagnostic shows that
 // "test.rom" from the working directory was loaded and run.
 TEST(Program, WithoutAnArgumentTestRomInTheWorkingDirectoryRuns) {
-    ScratchFolder directory;
+    ScratchDirectory directory;
     directory.write("test.rom", announcingRom);
     Program program({}, directory.path());
     ASSERT_TRUE(program.started());
@@ -76,7 +76,7 @@ TEST(Program, WithoutAnArgumentTestRomInTheWorkingDirectoryRuns) {
 TEST(Program, StopSignalsEndTheProgramCleanly) {
     for (const int signalNumber : {SIGHUP, SIGINT, SIGQUIT, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2}) {
         SCOPED_TRACE(strsignal(signalNumber));
-        ScratchFolder directory;
+        ScratchDirectory directory;
         directory.write("test.rom", announcingRom);
         Program program({}, directory.path());
         ASSERT_TRUE(program.started());
@@ -124,7 +124,7 @@ TEST(Program, OtherSignalsAreIgnoredOrLeftToSdl) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(strsignal(c.signalNumber));
-        ScratchFolder directory;
+        ScratchDirectory directory;
         directory.write("test.rom", announcingRom);
         Program program({}, directory.path(), ProgramOptions().ignoring(c.ignoredByTheLauncher));
         ASSERT_TRUE(program.started());
@@ -180,7 +180,7 @@ bool follow(EarlyStop& run) {
 // place (before exec, in the dynamic loader) the signal's default action ends
 // the process, which is no lost stop either.
 TEST(Program, AStopSignalAtAnyMomentOfStartUpEndsTheProgram) {
-    ScratchFolder directory;
+    ScratchDirectory directory;
     directory.write("test.rom", std::string("\x12\x00", 2));  // 200: jump to 200, quietly forever
     const ProgramOptions quiet = ProgramOptions().standardError(Stream::discarded()).standardOutput(Stream::discarded());
     std::vector<EarlyStop> runs;
@@ -235,7 +235,7 @@ TEST(Program, TheOneArgumentHelpOrVersionIsAnsweredWithoutStartingSdl) {
                                 "There is NO WARRANTY, to the extent permitted by law.\n";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.argument);
-        ScratchFolder directory;
+        ScratchDirectory directory;
         Program program({c.argument}, directory.path(), ProgramOptions().videoDriver("nonexistent"));
         ASSERT_TRUE(program.started());
         EXPECT_EQ(program.waitForExit(), 0) << program.standardError();
@@ -272,7 +272,7 @@ TEST(Program, AnyOtherArgumentListStillNamesTheRom) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ScratchFolder directory;
+        ScratchDirectory directory;
         for (const char* name : {"--help", "-h", "--version"}) directory.write(name, callingRom);
         Program program(c.arguments, directory.path());
         ASSERT_TRUE(program.started());
@@ -292,7 +292,7 @@ TEST(Program, AnyOtherArgumentListStillNamesTheRom) {
 TEST(Program, AnAnswerThatCannotBeWrittenEndsWithStatusOne) {
     for (const char* argument : {"--help", "--version"}) {
         SCOPED_TRACE(argument);
-        ScratchFolder directory;
+        ScratchDirectory directory;
         const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
         ASSERT_GE(full, 0);
         const std::string errors = directory.file("errors");

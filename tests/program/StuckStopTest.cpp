@@ -19,7 +19,7 @@
 #include "../ScopedEnvironment.h"
 #include "ProgramRun.h"
 #include "PseudoTerminal.h"
-#include "ScratchFolder.h"
+#include "ScratchDirectory.h"
 #include "StopBound.h"
 
 namespace {
@@ -44,7 +44,7 @@ TEST(StuckStop, CacaOnAFullTerminalEndsWithinTheBoundAndGetsItsModesBack) {
     ScopedEnvironment environment;
     environment.set("TERM", "xterm");
     environment.clear("CACA_DRIVER");
-    ScratchFolder directory;
+    ScratchDirectory directory;
     const std::string rom = directory.write("draws.ch8", drawingRom);
     Program program({rom}, directory.path(),
                     ProgramOptions().videoDriver("caca").standardOutput(Stream::descriptor(terminal.screen)));

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "ProgramRun.h"
-#include "ScratchFolder.h"
+#include "ScratchDirectory.h"
 #include "StopBound.h"
 #include "XServer.h"
 
@@ -45,7 +45,7 @@ TEST(StuckStopWindow, AStopWhileTheXServerDoesNotAnswerEndsTheProgram) {
         {"stopped while the ROM draws, a second stop", false, true},
         {"stopped before the start, a second stop", true, true},
     };
-    ScratchFolder directory;
+    ScratchDirectory directory;
     const std::string rom = directory.write("draws.ch8", drawingRom);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

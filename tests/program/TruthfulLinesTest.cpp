@@ -30,7 +30,7 @@
 #include "NoDisplay.h"
 #include "ProgramRoms.h"
 #include "ProgramRun.h"
-#include "ScratchFolder.h"
+#include "ScratchDirectory.h"
 
 namespace {
 
@@ -194,7 +194,7 @@ TEST(TruthfulLines, OnATerminalCacaDrawsOnlyInTheForegroundAndOnADescribedTerm) 
     if (consoleDisplayReachable()) GTEST_SKIP() << "SDL 2 could find a display on /dev/dri here";
     const std::string xterm = systemXtermEntry();
     if (xterm.empty()) GTEST_SKIP() << "this system has no terminal description of xterm";
-    ScratchFolder directory;
+    ScratchDirectory directory;
     const std::string rom = directory.write("calls.ch8", callingRom);
     std::filesystem::create_directories(directory.file("terminfo/v"));
     std::filesystem::copy_file(xterm, directory.file("terminfo/v/velmora-own-term"));
@@ -245,7 +245,7 @@ TEST(TruthfulLines, OnATerminalCacaDrawsOnlyInTheForegroundAndOnADescribedTerm) 
 // itself: into a file or pipe, caca would pour escape codes without end.
 TEST(TruthfulLines, AnEmptyCacaDriverIsNoChoiceOfOutput) {
     if (consoleDisplayReachable()) GTEST_SKIP() << "SDL 2 could find a display on /dev/dri here";
-    ScratchFolder directory;
+    ScratchDirectory directory;
     const std::string rom = directory.write("calls.ch8", callingRom);
     ScopedEnvironment environment;
     hideEveryDisplay(environment, "xterm");
@@ -267,7 +267,7 @@ TEST(TruthfulLines, AnXDisplayThatCannotBeOpenedIsNamed) {
     if (consoleDisplayReachable()) GTEST_SKIP() << "SDL 2 could find a display on /dev/dri here";
     const char* const display = ":64999";
     if (::access("/tmp/.X11-unix/X64999", F_OK) == 0) GTEST_SKIP() << "an X server listens on " << display;
-    ScratchFolder directory;
+    ScratchDirectory directory;
     const std::string rom = directory.write("calls.ch8", callingRom);
     ScopedEnvironment environment;
     hideEveryDisplay(environment, "xterm");
@@ -286,7 +286,7 @@ TEST(TruthfulLines, AnXDisplayThatCannotBeOpenedIsNamed) {
 // line (one that begins "bad file", what scripts read as a ROM failure),
 // and an escape must not reach the terminal.
 TEST(TruthfulLines, SdlsErrorTextStaysOneLine) {
-    ScratchFolder directory;
+    ScratchDirectory directory;
     const std::string rom = directory.write("calls.ch8", callingRom);
     const std::string classicLine = "SDL_Init failed: No available video device\n";
     const struct {
@@ -318,7 +318,7 @@ TEST(TruthfulLines, SdlsErrorTextStaysOneLine) {
 // honour C1) is quoted as bash quotes it, as UTF-8 and as a lone byte; a
 // character of UTF-8 that merely holds the byte 0x9B stays as it is.
 TEST(TruthfulLines, ANameWithAC1ControlIsQuoted) {
-    ScratchFolder directory;
+    ScratchDirectory directory;
     const struct {
         const char* name;
         std::string file;
@@ -361,7 +361,7 @@ TEST(TruthfulLines, AKeyMappingStemThatIsNoRegularFileSaysSo) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ScratchFolder directory;
+        ScratchDirectory directory;
         for (const std::string& inside : c.directories) std::filesystem::create_directories(directory.file(inside));
         if (!c.fifo.empty()) {
             ASSERT_EQ(::mkfifo(directory.file(c.fifo).c_str(), 0600), 0);

@@ -9,12 +9,12 @@
 // lines.
 std::string repeated(const std::string& text, std::size_t times);
 
-class ScratchFolder {
+class ScratchDirectory {
 public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    ScratchDirectory();
+    ~ScratchDirectory();
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
 
     const std::string& path() const { return root; }
     std::string file(const std::string& name) const { return root + "/" + name; }
