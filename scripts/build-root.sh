@@ -147,7 +147,7 @@ fi
 # architecture's pkg-config and libraries, and qemu's user mode running each
 # test program (it finds the architecture's loader and libraries where
 # multiarch puts them).
-relative=$(preset_folder "$architecture")
+relative=$(preset_directory "$architecture")
 directory=$PWD/$relative
 # A directory configured elsewhere (outside the root, before the root made the
 # ARM builds) is built again from nothing.

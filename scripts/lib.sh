@@ -9,9 +9,9 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # test (scripts/test.sh), sanitize, fuzz, armhf and arm64 (made in the build
 # root, scripts/build-root.sh), each with its own directory.
 #
-# preset_folder PRESET: that configure preset's build directory, relative to the
-# source.
-preset_folder() {
+# preset_directory PRESET: that configure preset's build directory, relative
+# to the source.
+preset_directory() {
   python3 - "$1" <<'PY'
 import json, sys
 presets = {preset["name"]: preset for preset in json.load(open("CMakePresets.json"))["configurePresets"]}
@@ -98,9 +98,9 @@ debian_mirror() {
 # it in a directory of its own, which LD_LIBRARY_PATH selects for one process
 # without replacing anything. On Debian 13 libSDL-1.2.so.0 is sdl12-compat.
 
-# sdl_compat_folder: prints that directory where it holds the library; prints
+# sdl_compat_directory: prints that directory where it holds the library; prints
 # nothing and fails where there is none (Debian 13, or the package missing).
-sdl_compat_folder() {
+sdl_compat_directory() {
   local directory
   directory=/usr/lib/$(gcc -print-multiarch 2>/dev/null)/sdl12-compat
   ls "$directory"/libSDL-1.2.so.* >/dev/null 2>&1 || return 1
@@ -212,7 +212,7 @@ run_tests_on_each_sdl() {
   shift
   linked=$("$directory/sdl-linked-version")
   run_tests_on_sdl "$linked" "${LD_LIBRARY_PATH:-}" "$directory" "$@"
-  compat=$(sdl_compat_folder) || return 0
+  compat=$(sdl_compat_directory) || return 0
   local second
   second=$(LD_LIBRARY_PATH=$compat "$directory/sdl-linked-version")
   [ "$second" != "$linked" ] || return 0

@@ -12,7 +12,7 @@ jobs="${VELMORA_FUZZ_JOBS:-1}"
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j"$velmora_jobs"
-fuzz_build=$(preset_folder fuzz)
+fuzz_build=$(preset_directory fuzz)
 
 # Seed ROMs are annotated hex: the digits before each '#' are the bytes.
 corpus=$fuzz_build/corpus
