@@ -198,7 +198,7 @@ TEST(KeyMappingFile, RomPathChoosesTheFile) {
         {"without '.' the ROM itself", "roms/PONG", {{"roms/PONG", File, "\x12\x00\n0=5\n"s}, fallback}, 5, ""},
         {"a directory stem is chosen, not read", "games.ch8", {{"games", Directory, ""}, fallback}, NoKey,
          notRegular("games", "a directory")},
-        // A directory with a '.' in its name: the stem is the directory above it.
+        // A directory named with a '.': the stem is the directory above it.
         {"a stem cut at a dotted directory", "roms/.hidden/pong.ch8", {{"roms/.hidden/pong", File, "0=1\n"}, fallback},
          NoKey, notRegular("roms/", "a directory")},
         {"a FIFO stem is chosen, not read", "pipe.ch8", {{"pipe", Fifo, ""}, fallback}, NoKey,

@@ -254,7 +254,8 @@ TEST(Program, TheOneArgumentHelpOrVersionIsAnsweredWithoutStartingSdl) {
 }
 
 // Every other argument list names a ROM as before: the first argument, even
-// when it looks like an option. The directory holds ROMs named like the options.
+// when it looks like an option. The directory holds ROMs named like the
+// options.
 TEST(Program, AnyOtherArgumentListStillNamesTheRom) {
     const struct {
         const char* name;
