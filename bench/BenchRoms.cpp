@@ -30,13 +30,13 @@ const std::vector<std::uint8_t> oneSpriteRom = {
 namespace {
 
 // Made on first use, removed with its files when the program ends.
-struct ScratchFolder {
+struct ScratchDirectory {
     std::string path;
-    ScratchFolder() {
+    ScratchDirectory() {
         std::string pattern = (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
         path = ::mkdtemp(pattern.data());
     }
-    ~ScratchFolder() {
+    ~ScratchDirectory() {
         std::error_code ignored;
         std::filesystem::remove_all(path, ignored);
     }
@@ -45,8 +45,8 @@ struct ScratchFolder {
 }  // namespace
 
 std::string writeScratchFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    static const ScratchFolder folder;
-    const std::string path = folder.path + "/" + name;
+    static const ScratchDirectory directory;
+    const std::string path = directory.path + "/" + name;
     std::ofstream file(path, std::ios::binary);
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;

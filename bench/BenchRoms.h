@@ -14,5 +14,5 @@ extern const std::vector<std::uint8_t> computeRom;
 // machine in place.
 extern const std::vector<std::uint8_t> oneSpriteRom;
 
-// A fresh file under the temporary folder holding the bytes; its path.
+// A fresh file under the temporary directory holding the bytes; its path.
 std::string writeScratchFile(const std::string& name, const std::vector<std::uint8_t>& bytes);

@@ -11,7 +11,7 @@ include(GNUInstallDirs)
 configure_file(${PROJECT_SOURCE_DIR}/docs/velmora.6.in ${PROJECT_BINARY_DIR}/velmora.6 @ONLY)
 
 # The program is linked as it is installed, without a run path into the
-# build folder: the linker's build ID hashes that path.
+# build directory: the linker's build ID hashes that path.
 set_target_properties(velmora PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
 install(TARGETS velmora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES roms/demo.ch8 roms/demo DESTINATION ${CMAKE_INSTALL_DATADIR}/velmora)

@@ -13,26 +13,26 @@
 
 namespace {
 
-std::string folder;
+std::string directory;
 std::string mappingPath;  // the stem of romPath
 std::string romPath;
 
-void removeFolder() {
+void removeDirectory() {
     ::unlink(mappingPath.c_str());
-    ::rmdir(folder.c_str());
+    ::rmdir(directory.c_str());
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     silenceDiagnostics();
-    // No '.' in the folder's name, so the ROM's first '.' is the one before "ch8".
+    // No '.' in the directory's name, so the ROM's first '.' is the one before "ch8".
     char pattern[] = "/tmp/velmora-keymap-fuzz-XXXXXX";
     if (::mkdtemp(pattern) == nullptr) std::abort();
-    folder = pattern;
-    mappingPath = folder + "/game";
+    directory = pattern;
+    mappingPath = directory + "/game";
     romPath = mappingPath + ".ch8";
-    std::atexit(removeFolder);
+    std::atexit(removeDirectory);
     return 0;
 }
 

@@ -6,9 +6,9 @@
 #
 #   source scripts/lib.sh; source handheld/guest.sh
 #   handheld_prepare                  # the cached base (built when missing)
-#   handheld_stage STAGING            # the guest's init and board files into a folder
+#   handheld_stage STAGING            # the guest's init and board files into a directory
 #   handheld_cross_cc OUT SOURCE.c    # a static program for the guest's architecture
-#   handheld_layer STAGING LAYER      # a cpio of the folder STAGING
+#   handheld_layer STAGING LAYER      # a cpio of the directory STAGING
 #   handheld_initrd OUT LAYER...      # the base's root followed by layers
 #   handheld_session OPTIONS...       # boots and talks to the guest (handheld/session.py)
 #   handheld_deb_pattern              # the package the guest installs: velmora_*_ARCH.deb
@@ -257,7 +257,7 @@ handheld_patch_dtb() {  # kernel-tree out.dtb
 #   root.cpio     the root file system (newc) with the kernel's modules
 #   vmlinuz       the kernel
 #   vexpress.dtb  the vexpress-a9 device tree with the panel (armhf)
-# Sets handheld_base to that folder.
+# Sets handheld_base to that directory.
 handheld_prepare() {
   local key work start lock
   mkdir -p "$handheld_cache"
@@ -298,13 +298,13 @@ handheld_deb_pattern() {
   echo "velmora_*_$handheld_architecture.deb"
 }
 
-# Packs the folder STAGING as a newc cpio layer, everything owned by root.
+# Packs the directory STAGING as a newc cpio layer, everything owned by root.
 handheld_layer() {  # staging layer
   (cd "$1" && find . -mindepth 1 | LC_ALL=C sort | cpio --quiet -o -H newc -R 0:0) > "$2"
 }
 
 # The guest's init, the modules it loads on this board, the display device
-# it waits for, and the board's and system's names into the folder STAGING,
+# it waits for, and the board's and system's names into the directory STAGING,
 # which becomes a layer.
 handheld_stage() {  # staging
   local name="handheld_modules_${handheld_machine}[@]"

@@ -168,9 +168,9 @@ class Session:
         return False
 
     def run(self, command):
-        folder = self.out
-        serial_path = os.path.join(folder, "serial.sock")
-        qmp_path = os.path.join(folder, "qmp.sock")
+        directory = self.out
+        serial_path = os.path.join(directory, "serial.sock")
+        qmp_path = os.path.join(directory, "qmp.sock")
         for path in (serial_path, qmp_path):
             if os.path.exists(path):
                 os.unlink(path)
@@ -178,7 +178,7 @@ class Session:
                              "-serial", "chardev:console", "-qmp", "unix:%s,server=on,wait=off" % qmp_path]
         start = time.time()
         deadline = start + self.options.timeout
-        self.qemu = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=open(os.path.join(folder, "qemu.log"), "wb"),
+        self.qemu = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=open(os.path.join(directory, "qemu.log"), "wb"),
                                      stderr=subprocess.STDOUT)
         ended = False
         self.pending = b""
@@ -244,12 +244,12 @@ class Session:
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--out", required=True, help="folder for the sockets, screendumps and serial.log")
+    parser.add_argument("--out", required=True, help="directory for the sockets, screendumps and serial.log")
     parser.add_argument("--judge", help="Python file with judge(session, name, args)")
     parser.add_argument("--timeout", type=int, default=300, help="seconds for the whole boot")
     parser.add_argument("--idle", type=int, default=90, help="seconds of silence on the serial port")
     parser.add_argument("--summary", action="store_true", help='end with "N passed, N failed"')
-    parser.add_argument("--keep-failures", help="folder to copy the logs and failed screens to after a failure")
+    parser.add_argument("--keep-failures", help="directory to copy the logs and failed screens to after a failure")
     parser.add_argument("command", nargs=argparse.REMAINDER)
     options = parser.parse_args()
     command = options.command[1:] if options.command[:1] == ["--"] else options.command

@@ -4,6 +4,6 @@
 // server's socket, where diagnostics would wedge the connection.
 #pragma once
 
-// Opens /dev/null on each of descriptors 0-2 that is closed (the root folder
+// Opens /dev/null on each of descriptors 0-2 that is closed (the root directory
 // where there is no /dev/null). Call before anything opens a file.
 void openMissingStandardStreams();

@@ -8,15 +8,15 @@
 
 namespace {
 
-// The folders ncurses is built with on Debian and most other systems
-// (/usr/lib/terminfo is /lib/terminfo on a merged /usr). Naming a folder the
+// The directories ncurses is built with on Debian and most other systems
+// (/usr/lib/terminfo is /lib/terminfo on a merged /usr). Naming a directory the
 // system's ncurses does not search costs nothing worse than the start that
 // ncurses ends; missing one would refuse a terminal that works.
-constexpr const char* systemFolders[] = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo", "/usr/lib/terminfo"};
-constexpr const char* systemFolder = "/usr/share/terminfo";  // what an empty TERMINFO_DIRS entry stands for
+constexpr const char* systemDirectories[] = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo", "/usr/lib/terminfo"};
+constexpr const char* systemDirectory = "/usr/share/terminfo";  // what an empty TERMINFO_DIRS entry stands for
 
-void addUnlessEmpty(std::vector<std::string>& folders, const char* value) {
-    if (value != nullptr && *value != '\0') folders.push_back(value);
+void addUnlessEmpty(std::vector<std::string>& directories, const char* value) {
+    if (value != nullptr && *value != '\0') directories.push_back(value);
 }
 
 // The first two bytes of a compiled entry, little-endian: 0432 (octal) for
@@ -34,22 +34,22 @@ bool startsLikeAnEntry(const std::string& path) {
 
 }  // namespace
 
-std::vector<std::string> terminfoFolders(const TerminfoVariables& variables) {
-    std::vector<std::string> folders;
-    addUnlessEmpty(folders, variables.terminfo);
-    if (variables.home != nullptr && *variables.home != '\0') folders.push_back(std::string(variables.home) + "/.terminfo");
+std::vector<std::string> terminfoDirectories(const TerminfoVariables& variables) {
+    std::vector<std::string> directories;
+    addUnlessEmpty(directories, variables.terminfo);
+    if (variables.home != nullptr && *variables.home != '\0') directories.push_back(std::string(variables.home) + "/.terminfo");
     if (variables.terminfoDirs != nullptr) {
         const std::string list = variables.terminfoDirs;
         for (std::size_t start = 0;;) {
             const std::size_t end = list.find(':', start);
-            const std::string folder = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            folders.push_back(folder.empty() ? systemFolder : folder);
+            const std::string directory = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            directories.push_back(directory.empty() ? systemDirectory : directory);
             if (end == std::string::npos) break;
             start = end + 1;
         }
     }
-    for (const char* folder : systemFolders) folders.push_back(folder);
-    return folders;
+    for (const char* directory : systemDirectories) directories.push_back(directory);
+    return directories;
 }
 
 bool hasTerminalDescription(const std::string& terminalType) {
@@ -59,8 +59,8 @@ bool hasTerminalDescription(const std::string& terminalType) {
     }
     const TerminfoVariables variables = {std::getenv("TERMINFO"), std::getenv("HOME"), std::getenv("TERMINFO_DIRS")};
     const std::string entry = "/" + terminalType.substr(0, 1) + "/" + terminalType;
-    for (const std::string& folder : terminfoFolders(variables)) {
-        if (startsLikeAnEntry(folder + entry)) return true;
+    for (const std::string& directory : terminfoDirectories(variables)) {
+        if (startsLikeAnEntry(directory + entry)) return true;
     }
     return false;
 }

@@ -14,12 +14,13 @@ struct TerminfoVariables {
     const char* terminfoDirs;  // TERMINFO_DIRS
 };
 
-// The folders searched, in order, as ncurses searches: TERMINFO,
+// The directories searched, in order, as ncurses searches: TERMINFO,
 // ~/.terminfo, each of TERMINFO_DIRS (':' between; an empty one is the
-// system's folder), then the system's folders. A folder may come twice.
-std::vector<std::string> terminfoFolders(const TerminfoVariables& variables);
+// system's directory), then the system's directories. A directory may come
+// twice.
+std::vector<std::string> terminfoDirectories(const TerminfoVariables& variables);
 
-// True when the entry (x/xterm for "xterm") is, in one of those folders, a
+// True when the entry (x/xterm for "xterm") is, in one of those directories, a
 // regular file that starts with one of terminfo's two magic numbers. A type
 // with a '/', "." and ".." name no entry.
 bool hasTerminalDescription(const std::string& terminalType);

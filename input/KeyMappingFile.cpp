@@ -153,7 +153,7 @@ std::string kindOfFile(mode_t type) {
     }
 }
 
-// The chosen file is there but holds no lines to read: most often a folder
+// The chosen file is there but holds no lines to read: most often a directory
 // that the first '.' cut the ROM path at ("~/.roms/pong.ch8" gives
 // "/home/user/"), so the user learns why no key works.
 OpenedKeyMapping chosen(const std::string& path, const Opened& opened) {

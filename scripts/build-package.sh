@@ -21,10 +21,10 @@ DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get build-dep -y -q --no-install
 # What apt fetched and installed, in its own words.
 grep -E '^(Need to get|After this operation|[0-9]+ upgraded)' "$apt_log" || true
 architecture=$(dpkg --print-architecture)
-folder=$velmora_packages/$architecture
-source_copy=$(package_source "$folder")
+directory=$velmora_packages/$architecture
+source_copy=$(package_source "$directory")
 (cd "$source_copy" && DEB_BUILD_OPTIONS="nocheck parallel=$velmora_jobs" dpkg-buildpackage -b -us -uc -Pnocheck) \
-  >"$folder/build.log" 2>&1 || { tail -n 30 "$folder/build.log" >&2; echo "build-package.sh: the build failed (log: $folder/build.log)" >&2; exit 1; }
+  >"$directory/build.log" 2>&1 || { tail -n 30 "$directory/build.log" >&2; echo "build-package.sh: the build failed (log: $directory/build.log)" >&2; exit 1; }
 deb=velmora_$(velmora_version)_$architecture.deb
-cp "$folder/$deb" "$velmora_packages/$deb"
+cp "$directory/$deb" "$velmora_packages/$deb"
 echo "build-package.sh: $velmora_packages/$deb"

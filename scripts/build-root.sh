@@ -2,15 +2,16 @@
 # Builds Velmora in the project's build root, for this machine's
 # architecture (amd64) or, cross, for the handheld's (armhf, arm64):
 #
-#   build-root.sh package ARCH FOLDER   the Debian package, by dpkg-buildpackage
+#   build-root.sh package ARCH DIRECTORY
+#                                       the Debian package, by dpkg-buildpackage
 #                                       (-a ARCH and the cross profile for ARM; the
 #                                       nocheck profile, as the tests are the
-#                                       project's test run's), into FOLDER from a
-#                                       copy of the source in FOLDER/velmora-VERSION
+#                                       project's test run's), into DIRECTORY from a
+#                                       copy of the source in DIRECTORY/velmora-VERSION
 #   build-root.sh build ARM_ARCH [--test]
 #                                       a CMake build of this source with the
 #                                       configure preset ARM_ARCH (armhf, arm64:
-#                                       CMakePresets.json, which names its folder):
+#                                       CMakePresets.json, which names its directory):
 #                                       the program, its unit tests and the handheld
 #                                       benchmark's references; --test runs the
 #                                       unit tests, under qemu's user mode
@@ -31,18 +32,18 @@
 # cache (apt-get build-dep --no-download).
 #
 # Each build runs in a mount and PID namespace of its own: /proc, the
-# folders it works in and this machine's static qemu (for the tests) are
+# directories it works in and this machine's static qemu (for the tests) are
 # mounted into the root there, so nothing stays mounted and nothing started
 # there outlives the build, however it ends. Needs root.
 source "$(dirname "$0")/lib.sh"
 name=$(basename "$0")
 fail() { echo "$name: $*" >&2; exit 1; }
-usage() { echo "usage: $name package ARCH FOLDER | build ARM_ARCH [--test]" >&2; exit 2; }
+usage() { echo "usage: $name package ARCH DIRECTORY | build ARM_ARCH [--test]" >&2; exit 2; }
 [ $# -ge 2 ] || usage
 mode=$1 architecture=$2
 run_tests_too=no
 case "$mode:$#:${3:-}" in
-  package:3:*) folder=$(mkdir -p "$3" && cd "$3" && pwd) ;;
+  package:3:*) directory=$(mkdir -p "$3" && cd "$3" && pwd) ;;
   build:2:) ;;
   build:3:--test) run_tests_too=yes ;;
   *) usage ;;
@@ -63,8 +64,8 @@ mirror=$(debian_mirror) || fail "no Debian archive in this machine's apt sources
 propagation=$(private_mount_propagation) || exit 1
 cache=$PWD/$velmora_build/build-root
 
-# Makes the root in FOLDER, logging to LOG.
-build_root_make() {  # folder log
+# Makes the root in DIRECTORY, logging to LOG.
+build_root_make() {  # directory log
   local deps=/tmp/velmora-build-deps arch extra hooks
   local build_dep="apt-get build-dep -y -q -o APT::Install-Recommends=false"
   # apt-get build-dep -a brings the other architecture's libraries, not its compilers.
@@ -103,9 +104,9 @@ if [ ! -e "$root/.complete" ]; then
   echo "$name: build root made in $(($(date +%s) - start)) s"
 fi
 
-# in_root FOLDER MOUNT WORKDIR COMMAND ARGUMENT...: runs the shell command
+# in_root DIRECTORY MOUNT WORKDIR COMMAND ARGUMENT...: runs the shell command
 # line COMMAND (its arguments as $1, $2, ...) in the root, in WORKDIR, with
-# FOLDER mounted at MOUNT (/src, or a folder of /build), after apt-get
+# DIRECTORY mounted at MOUNT (/src, or a directory of /build), after apt-get
 # build-dep has installed the build dependencies of the source in WORKDIR
 # for the build's architecture and profiles ($build_dep_options). The
 # environment brings in only the jobs.
@@ -117,7 +118,7 @@ in_root() {
   unshare --mount --propagation "$propagation" --pid --fork --kill-child --mount-proc \
     bash -c 'set -e; root=$1 source=$2 mount=$3 qemu=$4; shift 4
              mount -t proc proc "$root/proc"
-             # A folder of /build gets its mount point on a file system of the namespace.
+             # A directory of /build gets its mount point on a file system of the namespace.
              case $mount in /build/*) mount -t tmpfs tmpfs "$root/build"; mkdir -p "$root$mount" ;; esac
              mount --bind "$source" "$root$mount"
              [ ! -x "$qemu" ] || mount --bind "$qemu" "$root/usr/bin/qemu-user"
@@ -128,15 +129,15 @@ in_root() {
 }
 
 if [ "$mode" = package ]; then
-  log=$folder/build.log
-  source_copy=$(package_source "$folder")
+  log=$directory/build.log
+  source_copy=$(package_source "$directory")
   build_dep_options=-Pnocheck
   [ "$architecture" = "$native" ] || build_dep_options="-a $architecture -Pcross,nocheck"
   # dpkg-buildpackage takes SOURCE_DATE_EPOCH from debian/changelog and the
-  # flags from dpkg-buildflags. The folder's own name is in the build's
-  # paths, so that builds in two folders of other names show that no build
+  # flags from dpkg-buildflags. The directory's own name is in the build's
+  # paths, so that builds in two directories of other names show that no build
   # path reaches the package.
-  in_root "$folder" "/build/$(basename "$folder")" "/build/$(basename "$folder")/$(basename "$source_copy")" \
+  in_root "$directory" "/build/$(basename "$directory")" "/build/$(basename "$directory")/$(basename "$source_copy")" \
     'DEB_BUILD_OPTIONS="nocheck parallel=$VELMORA_JOBS" exec dpkg-buildpackage -b -us -uc '"$build_dep_options" >"$log" 2>&1 \
     || { tail -n 30 "$log" >&2; fail "dpkg-buildpackage failed for $architecture (log: $log)"; }
   exit 0
@@ -146,14 +147,14 @@ fi
 # architecture's pkg-config and libraries, and qemu's user mode running each
 # test program (it finds the architecture's loader and libraries where
 # multiarch puts them).
-relative=$(preset_folder "$architecture")
-folder=$PWD/$relative
-# A folder configured elsewhere (outside the root, before the root made the
+relative=$(preset_directory "$architecture")
+directory=$PWD/$relative
+# A directory configured elsewhere (outside the root, before the root made the
 # ARM builds) is built again from nothing.
-if [ -e "$folder/CMakeCache.txt" ] && ! grep -qx 'CMAKE_HOME_DIRECTORY:INTERNAL=/src' "$folder/CMakeCache.txt"; then
-  rm -rf "$folder"
+if [ -e "$directory/CMakeCache.txt" ] && ! grep -qx 'CMAKE_HOME_DIRECTORY:INTERNAL=/src' "$directory/CMakeCache.txt"; then
+  rm -rf "$directory"
 fi
-mkdir -p "$folder"
+mkdir -p "$directory"
 processor=arm
 [ "$architecture" != arm64 ] || processor=aarch64
 [ "$run_tests_too" = no ] || require_commands test "qemu-$processor-static"

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs what building needs, then configures and builds Velmora out of tree
 # in build/ (Release), with a configure preset of CMakePresets.json: native
-# by default, which in a new build folder holds the program only, or test
+# by default, which in a new build directory holds the program only, or test
 # (the tests, the benchmarks and the handheld's bare references, as
 # scripts/test.sh builds). Further options are CMake's (-DVELMORA_BENCHMARKS=ON);
-# a folder configured before keeps its other choices.
+# a directory configured before keeps its other choices.
 #
 #   build.sh [--preset native|test] [-DOPTION=VALUE...]
 source "$(dirname "$0")/lib.sh"

@@ -9,7 +9,7 @@
 #            instruction on a picture about half lit, the costliest kind
 # It does so on every SDL 1.2 this machine has: the one the program loads as
 # built, and sdl12-compat where it sits beside the classic library
-# (sdl_compat_folder, Debian 12); on Debian 13 the one is sdl12-compat. Each
+# (sdl_compat_directory, Debian 12); on Debian 13 the one is sdl12-compat. Each
 # row names the SDL it ran on (sdl_linked_version), and the X server depth.
 #   scripts/cpu-share.sh [seconds per ROM, default 10] [displays: X server depths 16 and 24, wayland; "16 24" by default]
 # "wayland" runs the program on a private headless sway (start_sway) with
@@ -47,7 +47,7 @@ for rom in compute draw busy; do hex_to_rom "bench/roms/$rom.hex" "$work/$rom.ch
 
 # The library path that selects each SDL 1.2: none for the one as built.
 library_paths=("")
-if compat=$(sdl_compat_folder); then library_paths+=("$compat"); fi
+if compat=$(sdl_compat_directory); then library_paths+=("$compat"); fi
 
 # One server per depth, all started here; each run picks its own.
 declare -A display_of server_of

@@ -48,7 +48,7 @@ clang_runtime_package() {
 
 # The second SDL 1.2 the tests run on. Where the release's libsdl1.2debian is
 # the classic library (Debian 12), sdl12-compat comes beside it as
-# libsdl1.2-compat, in a folder of its own that replaces nothing. Where
+# libsdl1.2-compat, in a directory of its own that replaces nothing. Where
 # libsdl1.2debian is sdl12-compat itself (Debian 13), there is no second one.
 second_sdl_package() {
   local source

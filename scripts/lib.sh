@@ -1,17 +1,17 @@
 # shellcheck shell=bash
 # The chores every script here shares, each written once. A script starts with
 #   source "$(dirname "$0")/lib.sh"
-# which sets bash's strict mode and moves to the project's root folder.
+# which sets bash's strict mode and moves to the project's root directory.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 # The build configurations are CMakePresets.json's: native (scripts/build.sh),
 # test (scripts/test.sh), sanitize, fuzz, armhf and arm64 (made in the build
-# root, scripts/build-root.sh), each with its own folder.
+# root, scripts/build-root.sh), each with its own directory.
 #
-# preset_folder PRESET: that configure preset's build folder, relative to the
-# source.
-preset_folder() {
+# preset_directory PRESET: that configure preset's build directory, relative
+# to the source.
+preset_directory() {
   python3 - "$1" <<'PY'
 import json, sys
 presets = {preset["name"]: preset for preset in json.load(open("CMakePresets.json"))["configurePresets"]}
@@ -22,7 +22,7 @@ print(preset["binaryDir"].replace("${sourceDir}/", ""))
 PY
 }
 
-# The native build folder, that of the native and test presets, which the
+# The native build directory, that of the native and test presets, which the
 # scripts use without asking for it each time.
 velmora_build=build
 
@@ -56,7 +56,7 @@ velmora_run_exit_actions() {
 }
 trap velmora_run_exit_actions EXIT
 
-# remove_on_exit PATH...: removes the files or folders (a mktemp's) when the
+# remove_on_exit PATH...: removes the files or directories (a mktemp's) when the
 # script ends.
 remove_on_exit() {
   local path
@@ -95,16 +95,16 @@ debian_mirror() {
 # --- SDL 1.2 implementations ------------------------------------------------------
 # The program links libSDL-1.2.so.0. On Debian 12 that is the classic library,
 # and the package libsdl1.2-compat puts sdl12-compat (SDL 1.2 on SDL 2) beside
-# it in a folder of its own, which LD_LIBRARY_PATH selects for one process
+# it in a directory of its own, which LD_LIBRARY_PATH selects for one process
 # without replacing anything. On Debian 13 libSDL-1.2.so.0 is sdl12-compat.
 
-# sdl_compat_folder: prints that folder where it holds the library; prints
+# sdl_compat_directory: prints that directory where it holds the library; prints
 # nothing and fails where there is none (Debian 13, or the package missing).
-sdl_compat_folder() {
-  local folder
-  folder=/usr/lib/$(gcc -print-multiarch 2>/dev/null)/sdl12-compat
-  ls "$folder"/libSDL-1.2.so.* >/dev/null 2>&1 || return 1
-  echo "$folder"
+sdl_compat_directory() {
+  local directory
+  directory=/usr/lib/$(gcc -print-multiarch 2>/dev/null)/sdl12-compat
+  ls "$directory"/libSDL-1.2.so.* >/dev/null 2>&1 || return 1
+  echo "$directory"
 }
 
 # sdl_linked_version [LD_LIBRARY_PATH]: the SDL 1.2 a program of the build
@@ -123,9 +123,9 @@ velmora_packages=$velmora_build/packages
 # entry (0.2).
 velmora_version() { sed -n '1s/^velmora (\([^)]*\)).*/\1/p' debian/changelog; }
 
-# package_source FOLDER: this source as a package build takes it, copied to
-# FOLDER/velmora-VERSION (whose path it prints): everything but the build
-# folders and what a package build leaves behind.
+# package_source DIRECTORY: this source as a package build takes it, copied to
+# DIRECTORY/velmora-VERSION (whose path it prints): everything but the build
+# directories and what a package build leaves behind.
 package_source() {
   local copy
   copy=$1/velmora-$(velmora_version)
@@ -183,51 +183,51 @@ callgrind_window() {
 }
 
 # --- Tests --------------------------------------------------------------------
-# run_tests BUILD_FOLDER LABEL...: runs the tests of those labels (unit,
+# run_tests BUILD_DIRECTORY LABEL...: runs the tests of those labels (unit,
 # program, window; tests/CMakeLists.txt says which needs what) in that build
-# folder. A test without one of the three labels would never be picked, so it
+# directory. A test without one of the three labels would never be picked, so it
 # stops the run instead; so does a label that selects nothing.
 run_tests() {
-  local folder=$1
+  local directory=$1
   shift
   local labels
   labels=$(IFS='|'; echo "$*")
   local unlabelled
-  unlabelled=$(cd "$folder" && ctest -N -LE '^(unit|program|window)$' | sed -n 's/^ *Test *#[0-9]*: //p')
+  unlabelled=$(cd "$directory" && ctest -N -LE '^(unit|program|window)$' | sed -n 's/^ *Test *#[0-9]*: //p')
   if [ -n "$unlabelled" ]; then
-    echo "$(basename "$0"): tests without a unit, program or window label in $folder:" >&2
+    echo "$(basename "$0"): tests without a unit, program or window label in $directory:" >&2
     echo "$unlabelled" >&2
     exit 1
   fi
-  (cd "$folder" && ctest --output-on-failure --no-tests=error -j"$velmora_jobs" -L "^($labels)\$")
+  (cd "$directory" && ctest --output-on-failure --no-tests=error -j"$velmora_jobs" -L "^($labels)\$")
 }
 
-# run_tests_on_each_sdl BUILD_FOLDER LABEL...: runs those tests (run_tests)
+# run_tests_on_each_sdl BUILD_DIRECTORY LABEL...: runs those tests (run_tests)
 # on every SDL 1.2 this machine has: the one the build loads (classic on
 # Debian 12, sdl12-compat on Debian 13, or what LD_LIBRARY_PATH chose) and, where sdl12-compat sits beside
 # the classic library, once more on that. Each run is named in the summary
-# with the SDL it used, as the folder's sdl-linked-version reports it.
+# with the SDL it used, as the directory's sdl-linked-version reports it.
 run_tests_on_each_sdl() {
-  local folder=$1 linked compat
+  local directory=$1 linked compat
   shift
-  linked=$("$folder/sdl-linked-version")
-  run_tests_on_sdl "$linked" "${LD_LIBRARY_PATH:-}" "$folder" "$@"
-  compat=$(sdl_compat_folder) || return 0
+  linked=$("$directory/sdl-linked-version")
+  run_tests_on_sdl "$linked" "${LD_LIBRARY_PATH:-}" "$directory" "$@"
+  compat=$(sdl_compat_directory) || return 0
   local second
-  second=$(LD_LIBRARY_PATH=$compat "$folder/sdl-linked-version")
+  second=$(LD_LIBRARY_PATH=$compat "$directory/sdl-linked-version")
   [ "$second" != "$linked" ] || return 0
-  run_tests_on_sdl "$second" "$compat" "$folder" "$@"
+  run_tests_on_sdl "$second" "$compat" "$directory" "$@"
 }
 
-# run_tests_on_sdl NAME LD_LIBRARY_PATH BUILD_FOLDER LABEL...: one such run.
+# run_tests_on_sdl NAME LD_LIBRARY_PATH BUILD_DIRECTORY LABEL...: one such run.
 run_tests_on_sdl() {
-  local name=$1 library_path=$2 folder=$3
+  local name=$1 library_path=$2 directory=$3
   shift 3
   local what="tests ($*) on SDL $name" log
   log=$(mktemp /tmp/velmora-tests-XXXXXX)
   remove_on_exit "$log"
   echo "Running the $what"
-  if LD_LIBRARY_PATH=$library_path run_tests "$folder" "$@" | tee "$log"; then
+  if LD_LIBRARY_PATH=$library_path run_tests "$directory" "$@" | tee "$log"; then
     note_result "$what: passed"
     note_wayland_results "$name" "$log"
   else
@@ -294,11 +294,11 @@ start_xvfb() {
 # --- Wayland compositor -----------------------------------------------------------
 # start_sway: starts a private sway on wlroots' headless backend (pixman
 # renderer: no GPU, no seat devices) with tests/program/headless-sway.config
-# for the rest of the script, in a runtime folder of its own. sway refuses to
-# run as root; run as root, it runs as nobody (setpriv), and the folder is
+# for the rest of the script, in a runtime directory of its own. sway refuses to
+# run as root; run as root, it runs as nobody (setpriv), and the directory is
 # nobody's; root's clients reach its socket all the same. Sets sway_pid, and
 # exports WAYLAND_DISPLAY and XDG_RUNTIME_DIR; unsets DISPLAY, so a client
-# finds Wayland alone. The compositor is stopped and the folder removed when
+# finds Wayland alone. The compositor is stopped and the directory removed when
 # the script ends.
 start_sway() {
   local runtime

@@ -4,13 +4,14 @@
 # the Debian 12 build root (scripts/build-root.sh), then checked:
 #   - lintian finds no error and no warning in any package, and of its
 #     hardening and stripping info tags only hardening-no-fortify-functions;
-#   - a second, clean build of each, from another folder, gives the same bytes;
+#   - a second, clean build of each, from another directory, gives the same
+#     bytes;
 #   - each holds the program, the demo ROM and its key mapping file, the
 #     manual page, the copyright file and the changelog, and its program is
 #     one of its architecture.
 # The packages end up in build/packages/ as velmora_<version>_<architecture>.deb;
-# each build's folder (build/packages/ARCH/) keeps its log, its .buildinfo and
-# the debug symbols package dh_strip makes.
+# each build's directory (build/packages/ARCH/) keeps its log, its .buildinfo
+# and the debug symbols package dh_strip makes.
 source "$(dirname "$0")/lib.sh"
 need_packages test
 version=$(velmora_version)
@@ -59,7 +60,7 @@ for architecture in "${architectures[@]}"; do
   file -b "$scratch/unpacked/usr/bin/velmora" | grep -q "$(program_kind "$architecture")" \
     || fail "$deb: /usr/bin/velmora is $(file -b "$scratch/unpacked/usr/bin/velmora")"
 
-  # The same source built again from nothing, in another folder.
+  # The same source built again from nothing, in another directory.
   bash scripts/build-root.sh package "$architecture" "$out/repro-$architecture"
   cmp "$out/$deb" "$out/repro-$architecture/$deb" \
     || fail "two builds of one source made different packages: $out/$deb and $out/repro-$architecture/$deb"

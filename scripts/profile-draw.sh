@@ -7,7 +7,7 @@
 # its own. Runs, at X depths 16
 # and 24:
 #   - the SDL as built (classic SDL on Debian 12, sdl12-compat on Debian 13),
-#     and sdl12-compat beside it where there is one (sdl_compat_folder),
+#     and sdl12-compat beside it where there is one (sdl_compat_directory),
 #     with the settings the program makes;
 #   - sdl12-compat once more as SDL 2 presents by default, through its
 #     OpenGL renderer (mesa's llvmpipe where there is no GPU), set the way a
@@ -42,7 +42,7 @@ profile() {
 }
 
 library_paths=("")
-if compat=$(sdl_compat_folder); then library_paths+=("$compat"); fi
+if compat=$(sdl_compat_directory); then library_paths+=("$compat"); fi
 
 runs=()
 for depth in 16 24; do

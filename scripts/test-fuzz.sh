@@ -12,7 +12,7 @@ jobs="${VELMORA_FUZZ_JOBS:-1}"
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j"$velmora_jobs"
-fuzz_build=$(preset_folder fuzz)
+fuzz_build=$(preset_directory fuzz)
 
 # Seed ROMs are annotated hex: the digits before each '#' are the bytes.
 corpus=$fuzz_build/corpus
@@ -32,11 +32,11 @@ parallel=()
 [ "$jobs" -gt 1 ] && parallel=(-jobs="$jobs" -workers="$jobs")
 cd "$fuzz_build"  # several jobs write their logs as fuzz-N.log here
 run() {
-  local harness=$1 folder=$2; shift 2
+  local harness=$1 directory=$2; shift 2
   echo "== $harness: ${seconds}s x ${jobs} job(s)"
   rm -f fuzz-*.log
   local log=$harness.log
-  if ! "fuzz/$harness" "corpus/$folder" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  if ! "fuzz/$harness" "corpus/$directory" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -max_len=8192 -print_final_stats=1 "${parallel[@]}" -artifact_prefix=artifacts/ "$@" >"$log" 2>&1; then
     tail -n 60 "$log"
     for worker in fuzz-*.log; do [ -f "$worker" ] && tail -n 60 "$worker"; done

@@ -22,7 +22,7 @@
 # packages, no recommended packages, no documentation; the package, the
 # check and the run are hooks of that build. It all runs in a mount and PID
 # namespace of its own, so whatever is mounted in the root is gone and
-# whatever runs there ends with it, however the run ends; the root's folder
+# whatever runs there ends with it, however the run ends; the root's directory
 # is removed. Needs root (mmdebstrap's root mode, chroot); skipped otherwise.
 source "$(dirname "$0")/lib.sh"
 root=$PWD
@@ -30,7 +30,7 @@ name=$(basename "$0")
 fail() { echo "$name: $*" >&2; exit 1; }
 
 # The check of the installed program, run by mmdebstrap as a hook with the
-# root's folder: $name --in-root ROOT DISPLAY PACKAGE RESULT_FILE
+# root's directory: $name --in-root ROOT DISPLAY PACKAGE RESULT_FILE
 if [ "${1:-}" = --in-root ]; then
   target=$2 display=$3 package=$4 result=$5
   in_chroot() { chroot "$target" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"; }
@@ -132,7 +132,7 @@ timeout -k 10 900 unshare --mount --propagation "$propagation" --pid --fork --ki
       --dpkgopt='path-exclude=/usr/share/locale/*' --dpkgopt='path-exclude=/usr/share/info/*' \
       --customize-hook="bash '$root/scripts/$name' --in-root \"\$1\" '$DISPLAY' '$root/$package' '$work/result'" \
       "$suite" "$work/root" "$mirror" >"$work/log" 2>&1 &
-# Ended, with all it started, before its folder is removed (on_exit runs last first).
+# Ended, with all it started, before its directory is removed (on_exit runs last first).
 built=$!
 on_exit "kill -TERM $built 2>/dev/null; wait $built"
 if ! wait "$built"; then

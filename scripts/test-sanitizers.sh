@@ -27,4 +27,4 @@ export SDL12COMPAT_OPENGL_SCALING="${SDL12COMPAT_OPENGL_SCALING-0}"
 # window tests start gets these options instead: every check but the leak
 # check at the exit (tests/program/WaylandWindowTest.cpp).
 export VELMORA_WAYLAND_ASAN_OPTIONS="${VELMORA_WAYLAND_ASAN_OPTIONS-$ASAN_OPTIONS:detect_leaks=0}"
-run_tests_on_each_sdl "$(preset_folder sanitize)" unit program window
+run_tests_on_each_sdl "$(preset_directory sanitize)" unit program window

@@ -17,10 +17,10 @@
 namespace {
 
 std::uint8_t mappedKey(const std::string& fileBytes, int inputCode) {
-    ScratchFolder folder;
-    folder.write("game", fileBytes);
+    ScratchDirectory directory;
+    directory.write("game", fileBytes);
     Cpu cpu;
-    cpu.loadKeyMapping(folder.file("game.ch8"));
+    cpu.loadKeyMapping(directory.file("game.ch8"));
     return cpu.keyMap[inputCode];
 }
 
@@ -42,19 +42,19 @@ TEST(InputLimits, ReadingStopsAtTheFileLimit) {
 }
 
 TEST(InputLimits, ADirectoryIsNoRom) {
-    ScratchFolder folder;
-    folder.write("roms.ch8/inside", "x");
+    ScratchDirectory directory;
+    directory.write("roms.ch8/inside", "x");
     errno = 0;
-    EXPECT_EQ(openRom(folder.file("roms.ch8")), nullptr);
+    EXPECT_EQ(openRom(directory.file("roms.ch8")), nullptr);
     EXPECT_EQ(errno, EISDIR);  // the reason the driver reports
-    std::FILE* rom = openRom(folder.write("real.ch8", "\x12\x00"));
+    std::FILE* rom = openRom(directory.write("real.ch8", "\x12\x00"));
     ASSERT_NE(rom, nullptr);
     std::fclose(rom);
 }
 
 TEST(InputLimits, APipeThatGoesQuietEndsTheRom) {
-    ScratchFolder folder;
-    const std::string path = folder.file("pipe.ch8");
+    ScratchDirectory directory;
+    const std::string path = directory.file("pipe.ch8");
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
     const int writer = ::open(path.c_str(), O_RDWR | O_CLOEXEC);  // stays open, writes no more
     ASSERT_GE(writer, 0);

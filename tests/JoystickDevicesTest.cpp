@@ -38,10 +38,10 @@ TEST(JoystickDevices, AnInputDeviceIsACharacterDeviceOfMajor13) {
     EXPECT_FALSE(isInputDevice(deviceStatus(S_IFBLK, 13, 0)));   // a block device of that number
     EXPECT_FALSE(isInputDevice(deviceStatus(S_IFREG, 13, 0)));
 
-    ScratchFolder folder;
+    ScratchDirectory directory;
     EXPECT_EQ(openInputDevice("/dev/zero").reason, " is not an input device");
-    EXPECT_EQ(openInputDevice(folder.path()).reason, " is not an input device");
-    EXPECT_EQ(openInputDevice(folder.file("js0")).reason, ": No such file or directory");
+    EXPECT_EQ(openInputDevice(directory.path()).reason, " is not an input device");
+    EXPECT_EQ(openInputDevice(directory.file("js0")).reason, ": No such file or directory");
     EXPECT_EQ(openInputDevice("/dev/zero").openName, "");
 }
 

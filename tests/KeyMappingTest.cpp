@@ -25,16 +25,16 @@ using namespace std::string_literals;
 
 namespace {
 
-// Runs the test inside a folder: the ROM path's stem and "keymapping" are
+// Runs the test inside a directory: the ROM path's stem and "keymapping" are
 // looked up relative to the working directory.
-class InsideFolder {
+class InsideDirectory {
 public:
-    explicit InsideFolder(const std::string& path) : previous(std::filesystem::current_path()) {
+    explicit InsideDirectory(const std::string& path) : previous(std::filesystem::current_path()) {
         std::filesystem::current_path(path);
     }
-    ~InsideFolder() { std::filesystem::current_path(previous); }
-    InsideFolder(const InsideFolder&) = delete;
-    InsideFolder& operator=(const InsideFolder&) = delete;
+    ~InsideDirectory() { std::filesystem::current_path(previous); }
+    InsideDirectory(const InsideDirectory&) = delete;
+    InsideDirectory& operator=(const InsideDirectory&) = delete;
 
 private:
     std::filesystem::path previous;
@@ -131,9 +131,9 @@ TEST(KeyMappingFile, LinesFillTheKeyMap) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScratchFolder folder;
-        folder.write("map", c.contents);
-        InsideFolder inside(folder.path());
+        ScratchDirectory directory;
+        directory.write("map", c.contents);
+        InsideDirectory inside(directory.path());
         Cpu cpu;
         testing::internal::CaptureStderr();
         cpu.loadKeyMapping("map.ch8");
@@ -156,9 +156,9 @@ TEST(KeyMappingFile, AReadErrorEndsTheFileWithOneWarning) {
 
     // Reading a process's own memory at address 0 fails: a file that opens
     // and cannot be read at all.
-    ScratchFolder folder;
-    ASSERT_EQ(::symlink("/proc/self/mem", folder.file("map").c_str()), 0);
-    InsideFolder inside(folder.path());
+    ScratchDirectory directory;
+    ASSERT_EQ(::symlink("/proc/self/mem", directory.file("map").c_str()), 0);
+    InsideDirectory inside(directory.path());
     Cpu other;
     testing::internal::CaptureStderr();
     other.loadKeyMapping("map.ch8");
@@ -170,7 +170,7 @@ TEST(KeyMappingFile, AReadErrorEndsTheFileWithOneWarning) {
 // tells which one was read (NoKey: none); a chosen file that is no regular
 // file says so in one line.
 TEST(KeyMappingFile, RomPathChoosesTheFile) {
-    enum Kind { File, Folder, Fifo, Socket };
+    enum Kind { File, Directory, Fifo, Socket };
     struct Fixture {
         std::string name;
         Kind kind;
@@ -196,16 +196,16 @@ TEST(KeyMappingFile, RomPathChoosesTheFile) {
         {"the first '.' counts", "my.roms/pong.ch8", {{"my", File, "0=3\n"}, {"my.roms/pong", File, "0=4\n"}, fallback},
          3, ""},
         {"without '.' the ROM itself", "roms/PONG", {{"roms/PONG", File, "\x12\x00\n0=5\n"s}, fallback}, 5, ""},
-        {"a folder stem is chosen, not read", "games.ch8", {{"games", Folder, ""}, fallback}, NoKey,
+        {"a directory stem is chosen, not read", "games.ch8", {{"games", Directory, ""}, fallback}, NoKey,
          notRegular("games", "a directory")},
-        // A folder with a '.' in its name: the stem is the folder above it.
-        {"a stem cut at a dotted folder", "roms/.hidden/pong.ch8", {{"roms/.hidden/pong", File, "0=1\n"}, fallback},
+        // A directory named with a '.': the stem is the directory above it.
+        {"a stem cut at a dotted directory", "roms/.hidden/pong.ch8", {{"roms/.hidden/pong", File, "0=1\n"}, fallback},
          NoKey, notRegular("roms/", "a directory")},
         {"a FIFO stem is chosen, not read", "pipe.ch8", {{"pipe", Fifo, ""}, fallback}, NoKey,
          notRegular("pipe", "a FIFO")},
         {"a FIFO keymapping is not read", "pong.ch8", {{"keymapping", Fifo, ""}}, NoKey,
          notRegular("keymapping", "a FIFO")},
-        {"a folder keymapping is not read", "pong.ch8", {{"keymapping", Folder, ""}}, NoKey,
+        {"a directory keymapping is not read", "pong.ch8", {{"keymapping", Directory, ""}}, NoKey,
          notRegular("keymapping", "a directory")},
         // A socket cannot be opened at all; it is there all the same.
         {"a socket stem is chosen, not read", "sock.ch8", {{"sock", Socket, ""}, fallback}, NoKey,
@@ -217,17 +217,17 @@ TEST(KeyMappingFile, RomPathChoosesTheFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScratchFolder folder;
+        ScratchDirectory directory;
         std::vector<std::string> fifos;
         for (const Fixture& f : c.fixtures) {
-            if (f.kind == File) folder.write(f.name, f.contents);
-            if (f.kind == Folder) std::filesystem::create_directories(folder.file(f.name));
+            if (f.kind == File) directory.write(f.name, f.contents);
+            if (f.kind == Directory) std::filesystem::create_directories(directory.file(f.name));
             if (f.kind == Fifo) {
-                ASSERT_EQ(::mkfifo(folder.file(f.name).c_str(), 0600), 0);
-                fifos.push_back(folder.file(f.name));
+                ASSERT_EQ(::mkfifo(directory.file(f.name).c_str(), 0600), 0);
+                fifos.push_back(directory.file(f.name));
             }
             if (f.kind == Socket) {
-                ASSERT_TRUE(bindSocket(folder.file(f.name)));
+                ASSERT_TRUE(bindSocket(directory.file(f.name)));
             }
         }
         // Opening a FIFO to read waits for a writer. Should the loader do
@@ -255,7 +255,7 @@ TEST(KeyMappingFile, RomPathChoosesTheFile) {
         Cpu cpu;
         testing::internal::CaptureStderr();
         {
-            InsideFolder inside(folder.path());
+            InsideDirectory inside(directory.path());
             cpu.loadKeyMapping(c.romPath);
         }
         const std::string warning = testing::internal::GetCapturedStderr();

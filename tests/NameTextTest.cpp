@@ -16,8 +16,8 @@ namespace {
 // What bash makes of the text as a word of a command: the name itself again,
 // when the quoting is right.
 std::string readByBash(const std::string& word) {
-    ScratchFolder folder;
-    const std::string script = folder.write("print.sh", "printf %s " + word + "\n");
+    ScratchDirectory directory;
+    const std::string script = directory.write("print.sh", "printf %s " + word + "\n");
     std::FILE* shell = ::popen(("/bin/bash '" + script + "'").c_str(), "r");
     if (shell == nullptr) return "(no bash)";
     std::string output;

@@ -57,12 +57,12 @@ TEST(RomLoader, CopiesTheFileFrom0x200AndNothingBehindIt) {
         {"one byte too long", 3585, 3584, true},
         {"far too long", 10000, 3584, true},
     };
-    ScratchFolder folder;
+    ScratchDirectory directory;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Machine m;
         const std::string bytes = romOf(c.size);
-        const RomLoad result = load(folder.write("rom", bytes), m.memory);
+        const RomLoad result = load(directory.write("rom", bytes), m.memory);
         EXPECT_EQ(result.bytesLoaded, c.loaded);
         EXPECT_EQ(result.truncated, c.truncated);
         EXPECT_EQ(result.readError, 0);
@@ -88,8 +88,8 @@ TEST(RomLoader, AnEndlessFileLoadsWhatFitsAndIsCutShort) {
 // Done in a child process, so that an open waiting for a writer fails the
 // test at a deadline instead of hanging it.
 TEST(RomLoader, AFifoWithoutWriterReadsAsAnEmptyRom) {
-    ScratchFolder folder;
-    const std::string fifo = folder.file("rom");
+    ScratchDirectory directory;
+    const std::string fifo = directory.file("rom");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
 
     const pid_t child = ::fork();
@@ -133,8 +133,8 @@ TEST(RomLoader, AReadErrorIsReportedWithItsReason) {
 }
 
 TEST(RomLoader, AMissingFileIsNotOpened) {
-    ScratchFolder folder;
-    EXPECT_EQ(openRom(folder.file("missing.rom")), nullptr);
+    ScratchDirectory directory;
+    EXPECT_EQ(openRom(directory.file("missing.rom")), nullptr);
 }
 
 TEST(RomLoader, TheRomPathIsTheFirstArgumentOrTestRom) {

@@ -11,10 +11,10 @@
 #include "app/Startup.h"
 
 TEST(Startup, TheRomPathGivesTheRomAndItsKeyMappingFile) {
-    ScratchFolder folder;
-    folder.write("game", "3=12\n");
+    ScratchDirectory directory;
+    directory.write("game", "3=12\n");
     StartupParts parts;
-    parts.romPath = folder.write("game.ch8", std::string("\x6A\x2A", 2));  // 200: VA = 2A
+    parts.romPath = directory.write("game.ch8", std::string("\x6A\x2A", 2));  // 200: VA = 2A
     Memory memory(memorySizeBytes);
     Cpu cpu;
 
@@ -30,9 +30,9 @@ TEST(Startup, TheRomPathGivesTheRomAndItsKeyMappingFile) {
 }
 
 TEST(Startup, ARomThatCannotBeOpenedIsABadFile) {
-    ScratchFolder folder;
+    ScratchDirectory directory;
     StartupParts parts;
-    parts.romPath = folder.file("missing.ch8");
+    parts.romPath = directory.file("missing.ch8");
     Memory memory(memorySizeBytes);
     Cpu cpu;
 

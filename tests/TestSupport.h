@@ -1,6 +1,6 @@
 // Helpers shared by the unit tests: a machine with memory attached, programs
 // written as bytes at 0x200, frame-buffer pictures as ASCII art, SDL input
-// events, and scratch folders (ScratchFolder.h).
+// events, and scratch directories (ScratchDirectory.h).
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ScratchFolder.h"
+#include "ScratchDirectory.h"
 #include "app/Startup.h"
 #include "machine/Cpu.h"
 #include "machine/Memory.h"

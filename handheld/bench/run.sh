@@ -59,7 +59,7 @@ need_packages test
 # one made here in the build root (scripts/build-root.sh).
 source handheld/guest.sh
 bash scripts/build-arm.sh "$handheld_architecture" >/dev/null
-arm_build=$(preset_folder "$handheld_architecture")
+arm_build=$(preset_directory "$handheld_architecture")
 run=$(mktemp -d /tmp/velmora-bench-handheld-XXXXXX)
 remove_on_exit "$run"
 deb=$velmora_packages/velmora_$(velmora_version)_$handheld_architecture.deb

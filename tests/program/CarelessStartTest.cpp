@@ -30,17 +30,17 @@
 #include "ProgramRoms.h"
 #include "ProgramRun.h"
 #include "PseudoTerminal.h"
-#include "ScratchFolder.h"
+#include "ScratchDirectory.h"
 
 // A joystick device that never runs dry held classic SDL inside
 // SDL_PollEvent for ever: no instruction ran and SIGTERM went unnoticed. Each
 // entry that is no input device is left out with a line of its own; the
 // program runs, and a stop ends it as always.
 TEST(CarelessStart, JoystickDevicesThatAreNoInputDevicesAreLeftOut) {
-    ScratchFolder folder;
-    const std::string rom = folder.write("game.ch8", announcingRom);
-    const std::string regular = folder.write("buttons", "not a device");
-    const std::string missing = folder.file("js7");
+    ScratchDirectory directory;
+    const std::string rom = directory.write("game.ch8", announcingRom);
+    const std::string regular = directory.write("buttons", "not a device");
+    const std::string missing = directory.file("js7");
     const auto leftOut = [](const std::string& entry, const std::string& reason) {
         return "SDL_JOYSTICK_DEVICE: " + entry + reason + "; left out\n";
     };
@@ -60,7 +60,7 @@ TEST(CarelessStart, JoystickDevicesThatAreNoInputDevicesAreLeftOut) {
         SCOPED_TRACE(c.name);
         ScopedEnvironment joystick;
         joystick.set("SDL_JOYSTICK_DEVICE", c.variable.c_str());
-        Program program({rom}, folder.path());
+        Program program({rom}, directory.path());
         ASSERT_TRUE(program.started());
         ASSERT_TRUE(program.waitForText(unknownCallLine)) << program.standardError();
         program.sendSignal(SIGTERM);
@@ -76,16 +76,16 @@ TEST(CarelessStart, JoystickDevicesThatAreNoInputDevicesAreLeftOut) {
 // opens it finds the FIFO in the open about one start in four, and waits
 // there for a writer. Every start must reach its first instruction.
 TEST(CarelessStart, AKeyMappingFileSwappedForAFifoNeverHoldsStartUp) {
-    ScratchFolder folder;
-    const std::string rom = folder.write("game.ch8", announcingRom);
-    folder.write("game", "3=5\n");
-    const std::string fifo = folder.file("swap");
+    ScratchDirectory directory;
+    const std::string rom = directory.write("game.ch8", announcingRom);
+    directory.write("game", "3=5\n");
+    const std::string fifo = directory.file("swap");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
 
     std::atomic<bool> swapping{true};
     std::atomic<long> swaps{0};
     std::thread swapper([&] {
-        const std::string name = folder.file("game");
+        const std::string name = directory.file("game");
         while (swapping) {
             if (::renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, fifo.c_str(), RENAME_EXCHANGE) != 0) break;
             ++swaps;
@@ -102,7 +102,7 @@ TEST(CarelessStart, AKeyMappingFileSwappedForAFifoNeverHoldsStartUp) {
 
     constexpr int starts = 40;
     std::vector<std::unique_ptr<Program>> programs;
-    for (int k = 0; k < starts; ++k) programs.push_back(std::make_unique<Program>(std::vector<std::string>{rom}, folder.path()));
+    for (int k = 0; k < starts; ++k) programs.push_back(std::make_unique<Program>(std::vector<std::string>{rom}, directory.path()));
     const Clock::time_point deadline = Clock::now() + patience;
     int held = 0;
     for (auto& program : programs) {
@@ -121,12 +121,12 @@ TEST(CarelessStart, AKeyMappingFileSwappedForAFifoNeverHoldsStartUp) {
 // reader stalls, a write fails with EAGAIN. Lines may be lost while it
 // stalls, but once it reads again, lines come again, whole.
 TEST(CarelessStart, AFullNonBlockingStandardErrorLosesOnlyTheLinesOfTheStall) {
-    ScratchFolder folder;
-    const std::string rom = folder.write("calls.ch8", callingRom);
+    ScratchDirectory directory;
+    const std::string rom = directory.write("calls.ch8", callingRom);
     Pipe error(Pipe::onePage);
     ASSERT_TRUE(error.open());
     ASSERT_EQ(::fcntl(error.writeEnd(), F_SETFL, ::fcntl(error.writeEnd(), F_GETFL) | O_NONBLOCK), 0);
-    Program program({rom}, folder.path(), ProgramOptions().standardError(Stream::descriptor(error.writeEnd())));
+    Program program({rom}, directory.path(), ProgramOptions().standardError(Stream::descriptor(error.writeEnd())));
     error.closeWriteEnd();
     ASSERT_TRUE(program.started());
 
@@ -171,14 +171,14 @@ std::optional<bool> writingToStandardError(pid_t pid) {
 // pipe whose reader has stopped reading, the write waits; a stop signal then
 // must end the program as a stop (128 + its number), not as the failure.
 TEST(CarelessStart, AStopWhileAFailedStartWaitsOnStandardErrorEndsAsAStop) {
-    ScratchFolder folder;
-    const std::string rom = folder.write("calls.ch8", callingRom);
+    ScratchDirectory directory;
+    const std::string rom = directory.write("calls.ch8", callingRom);
     const struct {
         const char* name;
         std::string argument;
         const char* videoDriver;
     } cases[] = {
-        {"a missing ROM", folder.file("missing.ch8"), "dummy"},
+        {"a missing ROM", directory.file("missing.ch8"), "dummy"},
         {"a video driver that cannot start", rom, "nonexistent"},
     };
     for (const auto& c : cases) {
@@ -186,7 +186,7 @@ TEST(CarelessStart, AStopWhileAFailedStartWaitsOnStandardErrorEndsAsAStop) {
         Pipe error(Pipe::onePage);
         ASSERT_TRUE(error.open());
         error.fill();
-        Program program({c.argument}, folder.path(), ProgramOptions().videoDriver(c.videoDriver)
+        Program program({c.argument}, directory.path(), ProgramOptions().videoDriver(c.videoDriver)
                                                          .standardError(Stream::descriptor(error.writeEnd())));
         error.closeWriteEnd();
         ASSERT_TRUE(program.started());
@@ -234,13 +234,13 @@ void expectTheSdlFailureLineLast(const std::string& errors) {
 // output.
 TEST(CarelessStart, WithoutAnyDisplayTheStartFailsWithTheSdlFailureLine) {
     if (consoleDisplayReachable()) GTEST_SKIP() << "SDL 2 could find a display on /dev/dri here";
-    ScratchFolder folder;
-    const std::string rom = folder.write("calls.ch8", callingRom);
+    ScratchDirectory directory;
+    const std::string rom = directory.write("calls.ch8", callingRom);
     for (const char* terminalType : {"xterm", static_cast<const char*>(nullptr)}) {
         SCOPED_TRACE(terminalType != nullptr ? "TERM=xterm" : "TERM unset");
         ScopedEnvironment environment;
         hideEveryDisplay(environment, terminalType);
-        Program program({rom}, folder.path(), ProgramOptions().videoDriver(nullptr));
+        Program program({rom}, directory.path(), ProgramOptions().videoDriver(nullptr));
         ASSERT_TRUE(program.started());
         EXPECT_EQ(program.waitForExit(), 1) << program.standardError().substr(0, 2000);
         expectTheSdlFailureLineLast(program.standardError());
@@ -254,11 +254,11 @@ TEST(CarelessStart, OnATerminalWithoutTermTheStartFailsWithTheSdlFailureLine) {
     if (consoleDisplayReachable()) GTEST_SKIP() << "SDL 2 could find a display on /dev/dri here";
     Terminal terminal;
     if (terminal.screen < 0) GTEST_SKIP() << "no pseudo-terminal";
-    ScratchFolder folder;
-    const std::string rom = folder.write("calls.ch8", callingRom);
+    ScratchDirectory directory;
+    const std::string rom = directory.write("calls.ch8", callingRom);
     ScopedEnvironment environment;
     hideEveryDisplay(environment, nullptr);
-    Program program({rom}, folder.path(),
+    Program program({rom}, directory.path(),
                     ProgramOptions().videoDriver(nullptr).standardOutput(Stream::descriptor(terminal.screen)));
     ASSERT_TRUE(program.started());
 

@@ -3,7 +3,7 @@
 // Escape: each one either ends at once with its message, or has to prove that
 // the main loop runs (a diagnostic line that only an executed instruction
 // writes) and still be alive half a second after its start. Every case runs
-// at the same time, in a folder of its own, so the table costs about one
+// at the same time, in a directory of its own, so the table costs about one
 // half-second in all (a FIFO that goes quiet adds the one second that the
 // loader waits for more bytes).
 #include <fcntl.h>
@@ -23,7 +23,7 @@
 
 #include "ProgramRoms.h"
 #include "ProgramRun.h"
-#include "ScratchFolder.h"
+#include "ScratchDirectory.h"
 
 namespace {
 
@@ -42,21 +42,21 @@ enum class Outcome { Runs, ExitsWithOne };
 
 struct Case {
     const char* name;
-    // Prepares the case's folder and returns the ROM argument.
-    std::function<std::string(const ScratchFolder&)> setUp;
+    // Prepares the case's directory and returns the ROM argument.
+    std::function<std::string(const ScratchDirectory&)> setUp;
     Outcome outcome;
     std::string expectedLine;                 // must appear on standard error
     std::vector<std::string> unexpectedText;  // must not
 };
 
-std::string makeFifo(const ScratchFolder& folder, const std::string& name) {
-    const std::string path = folder.file(name);
+std::string makeFifo(const ScratchDirectory& directory, const std::string& name) {
+    const std::string path = directory.file(name);
     EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
     return path;
 }
 
-std::string symlinkTo(const ScratchFolder& folder, const std::string& name, const std::string& target) {
-    const std::string path = folder.file(name);
+std::string symlinkTo(const ScratchDirectory& directory, const std::string& name, const std::string& target) {
+    const std::string path = directory.file(name);
     EXPECT_EQ(::symlink(target.c_str(), path.c_str()), 0);
     return path;
 }
@@ -66,8 +66,8 @@ std::string symlinkTo(const ScratchFolder& folder, const std::string& name, cons
 std::vector<int> quietWriters;
 
 // A FIFO whose writer has sent these bytes and then says nothing.
-std::string quietFifo(const ScratchFolder& folder, const std::string& name, const std::string& bytes) {
-    const std::string path = makeFifo(folder, name);
+std::string quietFifo(const ScratchDirectory& directory, const std::string& name, const std::string& bytes) {
+    const std::string path = makeFifo(directory, name);
     const int writer = ::open(path.c_str(), O_RDWR | O_CLOEXEC);  // O_RDWR: no wait for a reader
     EXPECT_GE(writer, 0);
     EXPECT_EQ(::write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
@@ -77,10 +77,10 @@ std::string quietFifo(const ScratchFolder& folder, const std::string& name, cons
 
 // A ROM "game.ch8" that runs the unknown call, beside a key mapping file
 // "game" with the given bytes.
-std::function<std::string(const ScratchFolder&)> mapping(std::string bytes) {
-    return [bytes](const ScratchFolder& folder) {
-        folder.write("game", bytes);
-        return folder.write("game.ch8", callingRom);
+std::function<std::string(const ScratchDirectory&)> mapping(std::string bytes) {
+    return [bytes](const ScratchDirectory& directory) {
+        directory.write("game", bytes);
+        return directory.write("game.ch8", callingRom);
     };
 }
 
@@ -88,19 +88,19 @@ std::string skipped(const std::string& code) {
     return "line 1: input code " + code + " is outside 0-17, line skipped";
 }
 
-// One case's start: its folder, and the program once it has started.
+// One case's start: its directory, and the program once it has started.
 struct Launch {
     const Case* what;
-    std::unique_ptr<ScratchFolder> folder;
+    std::unique_ptr<ScratchDirectory> directory;
     std::unique_ptr<Program> program;
     Clock::time_point started;
 };
 
 void start(Launch& run) {
-    const std::string rom = run.what->setUp(*run.folder);
+    const std::string rom = run.what->setUp(*run.directory);
     run.started = Clock::now();
-    run.program = std::make_unique<Program>(std::vector<std::string>{rom}, run.folder->path(),
-                                            ProgramOptions().standardError(Stream::file(run.folder->file("stderr.txt"))));
+    run.program = std::make_unique<Program>(std::vector<std::string>{rom}, run.directory->path(),
+                                            ProgramOptions().standardError(Stream::file(run.directory->file("stderr.txt"))));
 }
 
 // True once the case has shown what it was going to show: it ended, or it
@@ -118,39 +118,39 @@ bool settled(Launch& run) {
 
 const Case cases[] = {
     // ROM images
-    {"empty ROM", [](const ScratchFolder& f) { return f.write("empty.ch8", ""); },
+    {"empty ROM", [](const ScratchDirectory& f) { return f.write("empty.ch8", ""); },
      Outcome::Runs, unknownZeroLine, {truncatedLine}},
-    {"one-byte ROM", [](const ScratchFolder& f) { return f.write("one.ch8", "\x01"); },
+    {"one-byte ROM", [](const ScratchDirectory& f) { return f.write("one.ch8", "\x01"); },
      Outcome::Runs, "Opcode 100 is unknown or not emulated", {truncatedLine}},
-    {"ROM filling memory", [](const ScratchFolder& f) { return f.write("full.ch8", repeatedCalls(3584)); },
+    {"ROM filling memory", [](const ScratchDirectory& f) { return f.write("full.ch8", repeatedCalls(3584)); },
      Outcome::Runs, unknownCallLine, {truncatedLine}},
-    {"ROM one byte too long", [](const ScratchFolder& f) { return f.write("over.ch8", repeatedCalls(3585)); },
+    {"ROM one byte too long", [](const ScratchDirectory& f) { return f.write("over.ch8", repeatedCalls(3585)); },
      Outcome::Runs, truncatedLine, {}},
-    {"1 MiB ROM", [](const ScratchFolder& f) { return f.write("huge.ch8", repeatedCalls(1 << 20)); },
+    {"1 MiB ROM", [](const ScratchDirectory& f) { return f.write("huge.ch8", repeatedCalls(1 << 20)); },
      Outcome::Runs, truncatedLine, {}},
-    {"endless ROM", [](const ScratchFolder&) { return std::string("/dev/zero"); },
+    {"endless ROM", [](const ScratchDirectory&) { return std::string("/dev/zero"); },
      Outcome::Runs, truncatedLine, {}},
-    {"FIFO without a writer as ROM", [](const ScratchFolder& f) { return makeFifo(f, "pipe.ch8"); },
+    {"FIFO without a writer as ROM", [](const ScratchDirectory& f) { return makeFifo(f, "pipe.ch8"); },
      Outcome::Runs, unknownZeroLine, {}},
-    {"FIFO without a dot: it is its own key mapping stem", [](const ScratchFolder& f) { return makeFifo(f, "pipe"); },
+    {"FIFO without a dot: it is its own key mapping stem", [](const ScratchDirectory& f) { return makeFifo(f, "pipe"); },
      Outcome::Runs, unknownZeroLine, {}},
-    {"FIFO whose writer never writes", [](const ScratchFolder& f) { return quietFifo(f, "quiet.ch8", ""); },
+    {"FIFO whose writer never writes", [](const ScratchDirectory& f) { return quietFifo(f, "quiet.ch8", ""); },
      Outcome::Runs, unknownZeroLine, {}},
-    {"FIFO whose writer goes quiet", [](const ScratchFolder& f) { return quietFifo(f, "slow.ch8", callingRom); },
+    {"FIFO whose writer goes quiet", [](const ScratchDirectory& f) { return quietFifo(f, "slow.ch8", callingRom); },
      Outcome::Runs, unknownCallLine, {}},
-    {"directory as ROM", [](const ScratchFolder& f) { return f.write("folder.ch8/inside", "x"), f.file("folder.ch8"); },
-     Outcome::ExitsWithOne, "folder.ch8: Is a directory\n", {}},
-    {"missing ROM", [](const ScratchFolder& f) { return f.file("missing.ch8"); },
+    {"directory as ROM", [](const ScratchDirectory& f) { return f.write("roms.ch8/inside", "x"), f.file("roms.ch8"); },
+     Outcome::ExitsWithOne, "roms.ch8: Is a directory\n", {}},
+    {"missing ROM", [](const ScratchDirectory& f) { return f.file("missing.ch8"); },
      Outcome::ExitsWithOne, "missing.ch8: No such file or directory\n", {}},
     // Reading a process's own memory at address 0 fails with EIO: a read error
     // at the first byte, as a bad sector gives.
-    {"ROM whose first read fails", [](const ScratchFolder& f) { return symlinkTo(f, "mem.ch8", "/proc/self/mem"); },
+    {"ROM whose first read fails", [](const ScratchDirectory& f) { return symlinkTo(f, "mem.ch8", "/proc/self/mem"); },
      Outcome::ExitsWithOne, "mem.ch8: Input/output error\n", {}},
-    {"empty ROM path", [](const ScratchFolder&) { return std::string(); },
+    {"empty ROM path", [](const ScratchDirectory&) { return std::string(); },
      Outcome::ExitsWithOne, "bad file\n: No such file or directory\n", {}},
     // A name with a newline is written as a shell quotes it, so the reason
     // stays one line.
-    {"missing ROM with a newline in its name", [](const ScratchFolder& f) { return f.file("bad\nfile.ch8"); },
+    {"missing ROM with a newline in its name", [](const ScratchDirectory& f) { return f.file("bad\nfile.ch8"); },
      Outcome::ExitsWithOne, "/bad'$'\\n''file.ch8': No such file or directory\n", {"\nfile.ch8"}},
 
     // Key mapping files beside a ROM that runs
@@ -172,19 +172,19 @@ const Case cases[] = {
      Outcome::Runs, "game: 799990 more lines with input codes outside 0-17 skipped", {"line 11:"}},
     {"40-digit key value", mapping("3=" + std::string(40, '9') + "\n"), Outcome::Runs, unknownCallLine, {"outside"}},
     {"key mapping file with a newline in its name",
-     [](const ScratchFolder& f) { return f.write("two\nlines", "99=1\n"), f.write("two\nlines.ch8", callingRom); },
+     [](const ScratchDirectory& f) { return f.write("two\nlines", "99=1\n"), f.write("two\nlines.ch8", callingRom); },
      Outcome::Runs, "/two'$'\\n''lines', line 1: input code 99 is outside 0-17, line skipped\n", {"\nlines"}},
     {"directory as key mapping file",
-     [](const ScratchFolder& f) { return f.write("game/inside", "3=5\n"), f.write("game.ch8", callingRom); },
+     [](const ScratchDirectory& f) { return f.write("game/inside", "3=5\n"), f.write("game.ch8", callingRom); },
      Outcome::Runs, unknownCallLine, {}},
     {"FIFO as key mapping file",
-     [](const ScratchFolder& f) { return makeFifo(f, "game"), f.write("game.ch8", callingRom); },
+     [](const ScratchDirectory& f) { return makeFifo(f, "game"), f.write("game.ch8", callingRom); },
      Outcome::Runs, unknownCallLine, {}},
     {"key mapping file whose first read fails",
-     [](const ScratchFolder& f) { return symlinkTo(f, "game", "/proc/self/mem"), f.write("game.ch8", callingRom); },
+     [](const ScratchDirectory& f) { return symlinkTo(f, "game", "/proc/self/mem"), f.write("game.ch8", callingRom); },
      Outcome::Runs, "game: Input/output error; the rest of the file was not read", {}},
     {"endless device as key mapping file",
-     [](const ScratchFolder& f) {
+     [](const ScratchDirectory& f) {
          symlinkTo(f, "zero", "/dev/zero");
          return f.write("zero.ch8", callingRom);
      },
@@ -198,7 +198,7 @@ TEST(HostileInput, EachCaseEndsWithItsMessageOrKeepsRunning) {
     for (const Case& c : cases) {
         Launch run;
         run.what = &c;
-        run.folder = std::make_unique<ScratchFolder>();
+        run.directory = std::make_unique<ScratchDirectory>();
         runs.push_back(std::move(run));
     }
     for (Launch& run : runs) start(run);

@@ -19,7 +19,7 @@
 #include "../ScopedEnvironment.h"
 #include "ProgramRoms.h"
 #include "ProgramRun.h"
-#include "ScratchFolder.h"
+#include "ScratchDirectory.h"
 
 namespace {
 
@@ -31,22 +31,22 @@ constexpr int missingEntries = 4000;
 }  // namespace
 
 TEST(JoystickDeviceRace, AnEntrySwappedToDevZeroAfterTheCheckNeverReachesSdl) {
-    ScratchFolder folder;
-    const std::string rom = folder.write("calls.ch8", callingRom);
+    ScratchDirectory directory;
+    const std::string rom = directory.write("calls.ch8", callingRom);
     // A node of the input subsystem that no device answers: it passes a
     // check by name, and opening it fails.
-    const std::string node = folder.file("event250");
+    const std::string node = directory.file("event250");
     if (::mknod(node.c_str(), S_IFCHR | 0600, makedev(13, 250)) != 0) GTEST_SKIP() << "no mknod here";
-    const std::string link = folder.file("joystick");
+    const std::string link = directory.file("joystick");
     ASSERT_EQ(::symlink(node.c_str(), link.c_str()), 0);
-    const std::string zeroLink = folder.file("zero");
+    const std::string zeroLink = directory.file("zero");
     ASSERT_EQ(::symlink("/dev/zero", zeroLink.c_str()), 0);
 
     std::string list = link;
     for (int k = 0; k < missingEntries; ++k) list += ":/none/" + std::to_string(k);
     ScopedEnvironment environment;
     environment.set("SDL_JOYSTICK_DEVICE", list.c_str());
-    Program program({rom}, folder.path());
+    Program program({rom}, directory.path());
     ASSERT_TRUE(program.started());
     // The check is long done; a program that names every entry still waits
     // to write its warnings, and SDL has not opened anything yet.

@@ -20,21 +20,21 @@
 
 #include "ProgramRoms.h"
 #include "ProgramRun.h"
-#include "ScratchFolder.h"
+#include "ScratchDirectory.h"
 
 // The first line is exactly "bad file"; the second gives the system's reason.
 TEST(Program, AMissingRomIsABadFile) {
-    ScratchFolder folder;
-    Program program({folder.file("missing.rom")}, folder.path());
+    ScratchDirectory directory;
+    Program program({directory.file("missing.rom")}, directory.path());
     ASSERT_TRUE(program.started());
     EXPECT_EQ(program.waitForExit(), 1);
-    EXPECT_EQ(program.standardError(), "bad file\n" + folder.file("missing.rom") + ": No such file or directory\n");
+    EXPECT_EQ(program.standardError(), "bad file\n" + directory.file("missing.rom") + ": No such file or directory\n");
 }
 
 TEST(Program, AVideoSystemThatCannotStartIsReportedInOneLine) {
-    ScratchFolder folder;
-    const std::string rom = folder.write("loop.rom", std::string("\x12\x00", 2));
-    Program program({rom}, folder.path(), ProgramOptions().videoDriver("nonexistent"));
+    ScratchDirectory directory;
+    const std::string rom = directory.write("loop.rom", std::string("\x12\x00", 2));
+    Program program({rom}, directory.path(), ProgramOptions().videoDriver("nonexistent"));
     ASSERT_TRUE(program.started());
     EXPECT_EQ(program.waitForExit(), 1);
     const std::string& text = program.standardError();
@@ -44,14 +44,14 @@ TEST(Program, AVideoSystemThatCannotStartIsReportedInOneLine) {
 }
 
 TEST(Program, ARomLongerThanMemoryIsLoadedWithOneWarning) {
-    ScratchFolder folder;
+    ScratchDirectory directory;
     std::string bytes(4000, '\0');
     bytes[0] = '\x12';  // 200: jump to 200, quietly forever
     bytes[1] = '\x00';
-    const std::string rom = folder.write("long.rom", bytes);
+    const std::string rom = directory.write("long.rom", bytes);
     const std::string warning = "ROM is longer than 3584 bytes; only the first 3584 were loaded\n";
 
-    Program program({rom}, folder.path());
+    Program program({rom}, directory.path());
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(program.waitForText(warning)) << program.standardError();
     EXPECT_TRUE(program.running()) << "the program ended instead of running the ROM";
@@ -61,10 +61,10 @@ TEST(Program, ARomLongerThanMemoryIsLoadedWithOneWarning) {
 
 // The first instruction, 0123, is unknown, so its diagnostic shows that
 // "test.rom" from the working directory was loaded and run.
-TEST(Program, WithoutAnArgumentTestRomInTheWorkingFolderRuns) {
-    ScratchFolder folder;
-    folder.write("test.rom", announcingRom);
-    Program program({}, folder.path());
+TEST(Program, WithoutAnArgumentTestRomInTheWorkingDirectoryRuns) {
+    ScratchDirectory directory;
+    directory.write("test.rom", announcingRom);
+    Program program({}, directory.path());
     ASSERT_TRUE(program.started());
     EXPECT_TRUE(program.waitForText(unknownCallLine)) << program.standardError();
 }
@@ -76,9 +76,9 @@ TEST(Program, WithoutAnArgumentTestRomInTheWorkingFolderRuns) {
 TEST(Program, StopSignalsEndTheProgramCleanly) {
     for (const int signalNumber : {SIGHUP, SIGINT, SIGQUIT, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2}) {
         SCOPED_TRACE(strsignal(signalNumber));
-        ScratchFolder folder;
-        folder.write("test.rom", announcingRom);
-        Program program({}, folder.path());
+        ScratchDirectory directory;
+        directory.write("test.rom", announcingRom);
+        Program program({}, directory.path());
         ASSERT_TRUE(program.started());
         ASSERT_TRUE(program.waitForText(unknownCallLine)) << program.standardError();
         program.sendSignal(signalNumber);
@@ -124,9 +124,9 @@ TEST(Program, OtherSignalsAreIgnoredOrLeftToSdl) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(strsignal(c.signalNumber));
-        ScratchFolder folder;
-        folder.write("test.rom", announcingRom);
-        Program program({}, folder.path(), ProgramOptions().ignoring(c.ignoredByTheLauncher));
+        ScratchDirectory directory;
+        directory.write("test.rom", announcingRom);
+        Program program({}, directory.path(), ProgramOptions().ignoring(c.ignoredByTheLauncher));
         ASSERT_TRUE(program.started());
         ASSERT_TRUE(program.waitForText(unknownCallLine)) << program.standardError();
         program.sendSignal(c.signalNumber);
@@ -180,8 +180,8 @@ bool follow(EarlyStop& run) {
 // place (before exec, in the dynamic loader) the signal's default action ends
 // the process, which is no lost stop either.
 TEST(Program, AStopSignalAtAnyMomentOfStartUpEndsTheProgram) {
-    ScratchFolder folder;
-    folder.write("test.rom", std::string("\x12\x00", 2));  // 200: jump to 200, quietly forever
+    ScratchDirectory directory;
+    directory.write("test.rom", std::string("\x12\x00", 2));  // 200: jump to 200, quietly forever
     const ProgramOptions quiet = ProgramOptions().standardError(Stream::discarded()).standardOutput(Stream::discarded());
     std::vector<EarlyStop> runs;
     for (int ms = 0; ms <= 200; ++ms) {
@@ -194,7 +194,7 @@ TEST(Program, AStopSignalAtAnyMomentOfStartUpEndsTheProgram) {
         while (going.size() < sideBySide && next < runs.size()) {
             EarlyStop& run = runs[next++];
             run.started = Clock::now();
-            run.program = std::make_unique<Program>(std::vector<std::string>{}, folder.path(), quiet);
+            run.program = std::make_unique<Program>(std::vector<std::string>{}, directory.path(), quiet);
             ASSERT_TRUE(run.program->started());
             going.push_back(&run);
         }
@@ -235,8 +235,8 @@ TEST(Program, TheOneArgumentHelpOrVersionIsAnsweredWithoutStartingSdl) {
                                 "There is NO WARRANTY, to the extent permitted by law.\n";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.argument);
-        ScratchFolder folder;
-        Program program({c.argument}, folder.path(), ProgramOptions().videoDriver("nonexistent"));
+        ScratchDirectory directory;
+        Program program({c.argument}, directory.path(), ProgramOptions().videoDriver("nonexistent"));
         ASSERT_TRUE(program.started());
         EXPECT_EQ(program.waitForExit(), 0) << program.standardError();
         EXPECT_EQ(program.standardError(), "");
@@ -254,7 +254,8 @@ TEST(Program, TheOneArgumentHelpOrVersionIsAnsweredWithoutStartingSdl) {
 }
 
 // Every other argument list names a ROM as before: the first argument, even
-// when it looks like an option. The folder holds ROMs named like the options.
+// when it looks like an option. The directory holds ROMs named like the
+// options.
 TEST(Program, AnyOtherArgumentListStillNamesTheRom) {
     const struct {
         const char* name;
@@ -272,9 +273,9 @@ TEST(Program, AnyOtherArgumentListStillNamesTheRom) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ScratchFolder folder;
-        for (const char* name : {"--help", "-h", "--version"}) folder.write(name, callingRom);
-        Program program(c.arguments, folder.path());
+        ScratchDirectory directory;
+        for (const char* name : {"--help", "-h", "--version"}) directory.write(name, callingRom);
+        Program program(c.arguments, directory.path());
         ASSERT_TRUE(program.started());
         if (c.runs) {
             EXPECT_TRUE(program.waitForText(unknownCallLine)) << program.standardError();
@@ -292,11 +293,11 @@ TEST(Program, AnyOtherArgumentListStillNamesTheRom) {
 TEST(Program, AnAnswerThatCannotBeWrittenEndsWithStatusOne) {
     for (const char* argument : {"--help", "--version"}) {
         SCOPED_TRACE(argument);
-        ScratchFolder folder;
+        ScratchDirectory directory;
         const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
         ASSERT_GE(full, 0);
-        const std::string errors = folder.file("errors");
-        Program program({argument}, folder.path(), ProgramOptions().videoDriver("nonexistent")
+        const std::string errors = directory.file("errors");
+        Program program({argument}, directory.path(), ProgramOptions().videoDriver("nonexistent")
                                                         .standardError(Stream::file(errors))
                                                         .standardOutput(Stream::descriptor(full)));
         ::close(full);

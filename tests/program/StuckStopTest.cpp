@@ -19,7 +19,7 @@
 #include "../ScopedEnvironment.h"
 #include "ProgramRun.h"
 #include "PseudoTerminal.h"
-#include "ScratchFolder.h"
+#include "ScratchDirectory.h"
 #include "StopBound.h"
 
 namespace {
@@ -44,9 +44,9 @@ TEST(StuckStop, CacaOnAFullTerminalEndsWithinTheBoundAndGetsItsModesBack) {
     ScopedEnvironment environment;
     environment.set("TERM", "xterm");
     environment.clear("CACA_DRIVER");
-    ScratchFolder folder;
-    const std::string rom = folder.write("draws.ch8", drawingRom);
-    Program program({rom}, folder.path(),
+    ScratchDirectory directory;
+    const std::string rom = directory.write("draws.ch8", drawingRom);
+    Program program({rom}, directory.path(),
                     ProgramOptions().videoDriver("caca").standardOutput(Stream::descriptor(terminal.screen)));
     ASSERT_TRUE(program.started());
 

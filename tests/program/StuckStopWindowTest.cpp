@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "ProgramRun.h"
-#include "ScratchFolder.h"
+#include "ScratchDirectory.h"
 #include "StopBound.h"
 #include "XServer.h"
 
@@ -45,14 +45,14 @@ TEST(StuckStopWindow, AStopWhileTheXServerDoesNotAnswerEndsTheProgram) {
         {"stopped while the ROM draws, a second stop", false, true},
         {"stopped before the start, a second stop", true, true},
     };
-    ScratchFolder folder;
-    const std::string rom = folder.write("draws.ch8", drawingRom);
+    ScratchDirectory directory;
+    const std::string rom = directory.write("draws.ch8", drawingRom);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         XServer server;
         ASSERT_FALSE(server.name.empty()) << "Xvfb did not start";
         if (c.stoppedBeforeStart) server.freeze();
-        Program program({rom}, folder.path(), ProgramOptions().display({{"DISPLAY", server.name}}));
+        Program program({rom}, directory.path(), ProgramOptions().display({{"DISPLAY", server.name}}));
         ASSERT_TRUE(program.started());
         if (!c.stoppedBeforeStart) {
             ASSERT_TRUE(program.waitForText(runningLine)) << program.standardError();

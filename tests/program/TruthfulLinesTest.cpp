@@ -30,7 +30,7 @@
 #include "NoDisplay.h"
 #include "ProgramRoms.h"
 #include "ProgramRun.h"
-#include "ScratchFolder.h"
+#include "ScratchDirectory.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ std::string lastLine(const std::string& text) {
 // with the test.
 class TerminalJob {
 public:
-    TerminalJob(const std::string& rom, const std::string& folder, bool background) {
+    TerminalJob(const std::string& rom, const std::string& directory, bool background) {
         terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0) return;
         const std::string screenName = ::ptsname(terminal);
@@ -71,7 +71,7 @@ public:
             const int screen = ::open(screenName.c_str(), O_RDWR | O_CLOEXEC);
             if (screen < 0) ::_exit(126);
             const pid_t job = forkTiedChild();
-            if (job == 0) runJob(rom, folder, background, screen, errorEnds[1], reportEnds[1]);
+            if (job == 0) runJob(rom, directory, background, screen, errorEnds[1], reportEnds[1]);
             ::waitpid(job, nullptr, 0);
             ::_exit(0);
         }
@@ -117,10 +117,10 @@ public:
 private:
     // In the job's process: starts the program, says its pid, collects it
     // and says its status.
-    [[noreturn]] static void runJob(const std::string& rom, const std::string& folder, bool background, int screen,
+    [[noreturn]] static void runJob(const std::string& rom, const std::string& directory, bool background, int screen,
                                     int errorEnd, int reportEnd) {
         if (background) ::setpgid(0, 0);
-        Program program({rom}, folder, ProgramOptions().videoDriver(nullptr)
+        Program program({rom}, directory, ProgramOptions().videoDriver(nullptr)
                                            .standardError(Stream::descriptor(errorEnd))
                                            .standardOutput(Stream::descriptor(screen)));
         const pid_t pid = program.id();
@@ -176,8 +176,8 @@ private:
 // Where the terminal's entry for xterm is, so that a test can copy it under
 // another name; empty when this system has none.
 std::string systemXtermEntry() {
-    for (const char* folder : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) {
-        const std::string entry = std::string(folder) + "/x/xterm";
+    for (const char* directory : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) {
+        const std::string entry = std::string(directory) + "/x/xterm";
         if (::access(entry.c_str(), R_OK) == 0) return entry;
     }
     return "";
@@ -194,16 +194,16 @@ TEST(TruthfulLines, OnATerminalCacaDrawsOnlyInTheForegroundAndOnADescribedTerm) 
     if (consoleDisplayReachable()) GTEST_SKIP() << "SDL 2 could find a display on /dev/dri here";
     const std::string xterm = systemXtermEntry();
     if (xterm.empty()) GTEST_SKIP() << "this system has no terminal description of xterm";
-    ScratchFolder folder;
-    const std::string rom = folder.write("calls.ch8", callingRom);
-    std::filesystem::create_directories(folder.file("terminfo/v"));
-    std::filesystem::copy_file(xterm, folder.file("terminfo/v/velmora-own-term"));
+    ScratchDirectory directory;
+    const std::string rom = directory.write("calls.ch8", callingRom);
+    std::filesystem::create_directories(directory.file("terminfo/v"));
+    std::filesystem::copy_file(xterm, directory.file("terminfo/v/velmora-own-term"));
     const std::string draws;  // no refusal: caca draws on the terminal
     const struct {
         const char* name;
         const char* terminalType;
         bool background;
-        bool ownTerminfo;         // TERMINFO names the folder with velmora-own-term
+        bool ownTerminfo;         // TERMINFO names the directory with velmora-own-term
         std::string classicLine;  // the refusal on classic SDL, or draws
     } cases[] = {
         {"a foreground job on xterm", "xterm", false, false, draws},
@@ -219,8 +219,8 @@ TEST(TruthfulLines, OnATerminalCacaDrawsOnlyInTheForegroundAndOnADescribedTerm) 
         SCOPED_TRACE(c.name);
         ScopedEnvironment environment;
         hideEveryDisplay(environment, c.terminalType);
-        if (c.ownTerminfo) environment.set("TERMINFO", folder.file("terminfo").c_str());
-        TerminalJob job(rom, folder.path(), c.background);
+        if (c.ownTerminfo) environment.set("TERMINFO", directory.file("terminfo").c_str());
+        TerminalJob job(rom, directory.path(), c.background);
         ASSERT_TRUE(job.started()) << "no pseudo-terminal session";
         const Clock::time_point deadline = Clock::now() + patience;
         if (c.classicLine == draws && job.waitForDrawing(2000, deadline)) {
@@ -245,12 +245,12 @@ TEST(TruthfulLines, OnATerminalCacaDrawsOnlyInTheForegroundAndOnADescribedTerm) 
 // itself: into a file or pipe, caca would pour escape codes without end.
 TEST(TruthfulLines, AnEmptyCacaDriverIsNoChoiceOfOutput) {
     if (consoleDisplayReachable()) GTEST_SKIP() << "SDL 2 could find a display on /dev/dri here";
-    ScratchFolder folder;
-    const std::string rom = folder.write("calls.ch8", callingRom);
+    ScratchDirectory directory;
+    const std::string rom = directory.write("calls.ch8", callingRom);
     ScopedEnvironment environment;
     hideEveryDisplay(environment, "xterm");
     environment.set("CACA_DRIVER", "");
-    Program program({rom}, folder.path(), ProgramOptions().videoDriver(nullptr));
+    Program program({rom}, directory.path(), ProgramOptions().videoDriver(nullptr));
     ASSERT_TRUE(program.started());
     EXPECT_EQ(program.waitForExit(), 1) << program.standardError().substr(0, 2000);
     const std::string line = lastLine(program.standardError());
@@ -267,12 +267,12 @@ TEST(TruthfulLines, AnXDisplayThatCannotBeOpenedIsNamed) {
     if (consoleDisplayReachable()) GTEST_SKIP() << "SDL 2 could find a display on /dev/dri here";
     const char* const display = ":64999";
     if (::access("/tmp/.X11-unix/X64999", F_OK) == 0) GTEST_SKIP() << "an X server listens on " << display;
-    ScratchFolder folder;
-    const std::string rom = folder.write("calls.ch8", callingRom);
+    ScratchDirectory directory;
+    const std::string rom = directory.write("calls.ch8", callingRom);
     ScopedEnvironment environment;
     hideEveryDisplay(environment, "xterm");
     environment.set("DISPLAY", display);
-    Program program({rom}, folder.path(), ProgramOptions().videoDriver(nullptr));
+    Program program({rom}, directory.path(), ProgramOptions().videoDriver(nullptr));
     ASSERT_TRUE(program.started());
     EXPECT_EQ(program.waitForExit(), 1) << program.standardError().substr(0, 2000);
     EXPECT_EQ(lastLine(program.standardError()),
@@ -286,8 +286,8 @@ TEST(TruthfulLines, AnXDisplayThatCannotBeOpenedIsNamed) {
 // line (one that begins "bad file", what scripts read as a ROM failure),
 // and an escape must not reach the terminal.
 TEST(TruthfulLines, SdlsErrorTextStaysOneLine) {
-    ScratchFolder folder;
-    const std::string rom = folder.write("calls.ch8", callingRom);
+    ScratchDirectory directory;
+    const std::string rom = directory.write("calls.ch8", callingRom);
     const std::string classicLine = "SDL_Init failed: No available video device\n";
     const struct {
         const char* name;
@@ -300,7 +300,7 @@ TEST(TruthfulLines, SdlsErrorTextStaysOneLine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Program program({rom}, folder.path(), ProgramOptions().videoDriver(c.videoDriver));
+        Program program({rom}, directory.path(), ProgramOptions().videoDriver(c.videoDriver));
         ASSERT_TRUE(program.started());
         EXPECT_EQ(program.waitForExit(), 1);
         const std::string& errors = program.standardError();
@@ -318,7 +318,7 @@ TEST(TruthfulLines, SdlsErrorTextStaysOneLine) {
 // honour C1) is quoted as bash quotes it, as UTF-8 and as a lone byte; a
 // character of UTF-8 that merely holds the byte 0x9B stays as it is.
 TEST(TruthfulLines, ANameWithAC1ControlIsQuoted) {
-    ScratchFolder folder;
+    ScratchDirectory directory;
     const struct {
         const char* name;
         std::string file;
@@ -330,13 +330,13 @@ TEST(TruthfulLines, ANameWithAC1ControlIsQuoted) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string missing = folder.file(c.file);
-        Program program({missing}, folder.path());
+        const std::string missing = directory.file(c.file);
+        Program program({missing}, directory.path());
         ASSERT_TRUE(program.started());
         EXPECT_EQ(program.waitForExit(), 1);
-        const std::string quotedFolder = c.shown == c.file ? folder.path() : "'" + folder.path();
+        const std::string quotedDirectory = c.shown == c.file ? directory.path() : "'" + directory.path();
         EXPECT_EQ(program.standardError(),
-                  "bad file\n" + quotedFolder + "/" + c.shown + ": No such file or directory\n");
+                  "bad file\n" + quotedDirectory + "/" + c.shown + ": No such file or directory\n");
     }
 }
 
@@ -349,31 +349,31 @@ TEST(TruthfulLines, AKeyMappingStemThatIsNoRegularFileSaysSo) {
     };
     const struct {
         const char* name;
-        std::string romPath;                // inside the folder
-        std::vector<std::string> folders;   // made inside it
-        std::string fifo;                   // made inside it, when named
-        std::string warning;                // with the folder's path in front
+        std::string romPath;                   // inside the directory
+        std::vector<std::string> directories;  // made inside it
+        std::string fifo;                      // made inside it, when named
+        std::string warning;                   // with the directory's path in front
     } cases[] = {
-        {"a folder with a '.' in its name cuts the path at its parent", "roms/.hidden/pong.ch8",
+        {"a directory with a '.' in its name cuts the path at its parent", "roms/.hidden/pong.ch8",
          {"roms/.hidden"}, "", notRegular("roms/", "a directory")},
-        {"a.b/pong.ch8 where a is a folder", "a.b/pong.ch8", {"a.b", "a"}, "", notRegular("a", "a directory")},
+        {"a.b/pong.ch8 where a is a directory", "a.b/pong.ch8", {"a.b", "a"}, "", notRegular("a", "a directory")},
         {"a FIFO", "game.ch8", {}, "game", notRegular("game", "a FIFO")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ScratchFolder folder;
-        for (const std::string& inside : c.folders) std::filesystem::create_directories(folder.file(inside));
+        ScratchDirectory directory;
+        for (const std::string& inside : c.directories) std::filesystem::create_directories(directory.file(inside));
         if (!c.fifo.empty()) {
-            ASSERT_EQ(::mkfifo(folder.file(c.fifo).c_str(), 0600), 0);
+            ASSERT_EQ(::mkfifo(directory.file(c.fifo).c_str(), 0600), 0);
         }
-        folder.write("keymapping", "3=5\n");  // never read: the stem is chosen
-        const std::string rom = folder.write(c.romPath, callingRom);
-        Program program({rom}, folder.path());
+        directory.write("keymapping", "3=5\n");  // never read: the stem is chosen
+        const std::string rom = directory.write(c.romPath, callingRom);
+        Program program({rom}, directory.path());
         ASSERT_TRUE(program.started());
         ASSERT_TRUE(program.waitForText(unknownCallLine)) << program.standardError();
         program.sendSignal(SIGTERM);
         EXPECT_EQ(program.waitForExit(), 128 + SIGTERM);
         const std::string& errors = program.standardError();
-        EXPECT_EQ(errors.substr(0, errors.find(unknownCallLine)), folder.path() + "/" + c.warning);
+        EXPECT_EQ(errors.substr(0, errors.find(unknownCallLine)), directory.path() + "/" + c.warning);
     }
 }

@@ -87,37 +87,37 @@ BackgroundTool::~BackgroundTool() {
 }
 
 WaylandCompositor::WaylandCompositor() {
-    char folderTemplate[] = "/tmp/velmora-wayland-XXXXXX";  // mode 0700
-    if (::mkdtemp(folderTemplate) == nullptr) {
-        why = "no runtime folder";
+    char directoryTemplate[] = "/tmp/velmora-wayland-XXXXXX";  // mode 0700
+    if (::mkdtemp(directoryTemplate) == nullptr) {
+        why = "no runtime directory";
         return;
     }
-    runtimeFolder = folderTemplate;
-    const std::string configFile = runtimeFolder + "/config";
+    runtimeDirectory = directoryTemplate;
+    const std::string configFile = runtimeDirectory + "/config";
     std::ofstream(configFile) << std::ifstream(SWAY_CONFIGURATION).rdbuf();
 
     // sway refuses to run as root. A test run as root starts it as nobody,
     // a user every Debian system has and nothing here adds or changes; the
-    // folder, its runtime folder, is then nobody's. Clients run as root
+    // directory, its runtime directory, is then nobody's. Clients run as root
     // still reach its sockets, as root reaches any file.
     const bool root = ::geteuid() == 0;
     const passwd* nobody = root ? ::getpwnam("nobody") : nullptr;
     if (root) {
-        if (nobody == nullptr || ::chown(runtimeFolder.c_str(), nobody->pw_uid, nobody->pw_gid) != 0 ||
+        if (nobody == nullptr || ::chown(runtimeDirectory.c_str(), nobody->pw_uid, nobody->pw_gid) != 0 ||
             ::chown(configFile.c_str(), nobody->pw_uid, nobody->pw_gid) != 0) {
-            why = "cannot hand the runtime folder to the user nobody";
+            why = "cannot hand the runtime directory to the user nobody";
             return;
         }
     }
     const uid_t uid = root ? nobody->pw_uid : 0;
     const gid_t gid = root ? nobody->pw_gid : 0;
     const pid_t parent = ::getpid();
-    const std::string log = runtimeFolder + "/sway.log";
+    const std::string log = runtimeDirectory + "/sway.log";
     const char* path = std::getenv("PATH");
     const std::vector<std::string> environment = {
         "PATH=" + std::string(path != nullptr ? path : "/usr/bin:/bin"),
-        "HOME=" + runtimeFolder,
-        "XDG_RUNTIME_DIR=" + runtimeFolder,
+        "HOME=" + runtimeDirectory,
+        "XDG_RUNTIME_DIR=" + runtimeDirectory,
         "WLR_BACKENDS=headless",
         "WLR_RENDERER=pixman",
         "WLR_LIBINPUT_NO_DEVICES=1",
@@ -163,13 +163,13 @@ WaylandCompositor::WaylandCompositor() {
 WaylandCompositor::~WaylandCompositor() {
     endChild(pid);
     std::error_code ignored;
-    if (!runtimeFolder.empty()) std::filesystem::remove_all(runtimeFolder, ignored);
+    if (!runtimeDirectory.empty()) std::filesystem::remove_all(runtimeDirectory, ignored);
 }
 
 bool WaylandCompositor::awaitSockets(Clock::time_point end) {
     while (Clock::now() < end && ::waitpid(pid, nullptr, WNOHANG) == 0) {
         std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(runtimeFolder, error)) {
+        for (const auto& entry : std::filesystem::directory_iterator(runtimeDirectory, error)) {
             const std::string name = entry.path().filename().string();
             const auto endsWith = [&name](const std::string& tail) {
                 return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
@@ -184,7 +184,7 @@ bool WaylandCompositor::awaitSockets(Clock::time_point end) {
 }
 
 std::vector<EnvironmentSetting> WaylandCompositor::display() const {
-    return {{"DISPLAY", std::nullopt}, {"XDG_RUNTIME_DIR", runtimeFolder}, {"WAYLAND_DISPLAY", socket}};
+    return {{"DISPLAY", std::nullopt}, {"XDG_RUNTIME_DIR", runtimeDirectory}, {"WAYLAND_DISPLAY", socket}};
 }
 
 bool WaylandCompositor::command(const std::string& text, Clock::time_point end) {

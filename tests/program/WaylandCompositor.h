@@ -1,13 +1,13 @@
 // A private Wayland compositor for the window tests, as XServer is their
 // private X server: sway on wlroots' headless backend with its pixman
-// renderer (no GPU, no seat, no input devices), in a runtime folder of its
+// renderer (no GPU, no seat, no input devices), in a runtime directory of its
 // own, set up by headless-sway.config: one 640x480 output of a magenta
 // background, on which every window floats at its own size without a
 // border. It is driven from outside as a user's session would be: its own
 // command socket (swaymsg) finds and closes windows, a screencopy client
 // (grim) reads the screen, and virtual keyboard clients (wtype) type. sway
 // and the tools die with the test process, however it ends (swaybg, which
-// sway starts for the background, ends with sway), and the folder goes with
+// sway starts for the background, ends with sway), and the directory goes with
 // the object.
 #pragma once
 
@@ -44,7 +44,7 @@ public:
     // Empty once the compositor shows its output; else why it does not.
     const std::string& failure() const { return why; }
 
-    // What a client needs to find the compositor: its runtime folder and
+    // What a client needs to find the compositor: its runtime directory and
     // socket, and no X display.
     std::vector<EnvironmentSetting> display() const;
 
@@ -69,7 +69,7 @@ public:
 
 private:
     bool awaitSockets(Clock::time_point end);
-    std::string runtimeFolder;
+    std::string runtimeDirectory;
     std::string socket, commandSocket;
     std::string why = "not started";
     pid_t pid = -1;

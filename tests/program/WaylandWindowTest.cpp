@@ -39,9 +39,9 @@ protected:
         testEnd = Clock::now() + testBudget;
         compositor.emplace();
         ASSERT_EQ(compositor->failure(), "");
-        char folderTemplate[] = "/tmp/velmora-program-XXXXXX";
-        ASSERT_NE(::mkdtemp(folderTemplate), nullptr);
-        folder = folderTemplate;
+        char directoryTemplate[] = "/tmp/velmora-program-XXXXXX";
+        ASSERT_NE(::mkdtemp(directoryTemplate), nullptr);
+        directory = directoryTemplate;
         // sway's seat has a keyboard only while a keyboard is there, and
         // with none, SDL finds no keyboard to read. A virtual keyboard that
         // stays connected for the whole test gives it one before the
@@ -65,13 +65,13 @@ protected:
         keyboard.reset();
         compositor.reset();
         std::error_code ignored;
-        if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+        if (!directory.empty()) std::filesystem::remove_all(directory, ignored);
     }
 
     Clock::time_point waitEnd() const { return earlier(Clock::now() + deadline, testEnd); }
 
     void write(const std::string& name, const std::string& bytes) {
-        std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
+        std::ofstream(directory + "/" + name, std::ios::binary) << bytes;
     }
     void writeWatchRom(const std::string& name) { write(name, std::string(watchRom.begin(), watchRom.end())); }
 
@@ -99,7 +99,7 @@ protected:
         if (const char* options = std::getenv("VELMORA_WAYLAND_ASAN_OPTIONS")) {
             environment.push_back({"ASAN_OPTIONS", std::string(options)});
         }
-        return std::make_unique<Program>(arguments, folder, inAWindow(environment, folder));
+        return std::make_unique<Program>(arguments, directory, inAWindow(environment, directory));
     }
     void startShowingTheCross(const std::vector<std::string>& arguments) {
         ASSERT_NO_FATAL_FAILURE(startWithWindow(arguments));
@@ -158,7 +158,7 @@ protected:
     std::optional<WaylandCompositor> compositor;
     std::unique_ptr<BackgroundTool> keyboard;
     std::unique_ptr<BackgroundTool> heldKey;
-    std::string folder;
+    std::string directory;
     std::unique_ptr<Program> program;
 };
 

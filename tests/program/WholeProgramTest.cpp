@@ -65,30 +65,30 @@ protected:
         // into one press, but the test's keys are held for as long as a
         // slow machine takes to show them, and need no repeats to undo.
         XAutoRepeatOff(x);
-        char folderTemplate[] = "/tmp/velmora-program-XXXXXX";
-        ASSERT_NE(::mkdtemp(folderTemplate), nullptr);
-        folder = folderTemplate;
+        char directoryTemplate[] = "/tmp/velmora-program-XXXXXX";
+        ASSERT_NE(::mkdtemp(directoryTemplate), nullptr);
+        directory = directoryTemplate;
     }
     void TearDown() override {
         program.reset();
         if (x != nullptr) XCloseDisplay(x);
         std::error_code ignored;
-        if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+        if (!directory.empty()) std::filesystem::remove_all(directory, ignored);
     }
 
     // When the wait that starts now ends.
     Clock::time_point waitEnd() const { return earlier(Clock::now() + deadline, testEnd); }
 
     void write(const std::string& name, const std::string& bytes) {
-        std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
+        std::ofstream(directory + "/" + name, std::ios::binary) << bytes;
     }
     void writeWatchRom(const std::string& name) {
         write(name, std::string(watchRom.begin(), watchRom.end()));
     }
-    ProgramOptions onTheServer() const { return inAWindow({{"DISPLAY", server.name}}, folder); }
+    ProgramOptions onTheServer() const { return inAWindow({{"DISPLAY", server.name}}, directory); }
     std::unique_ptr<Program> start(const std::vector<std::string>& arguments,
                                    const std::vector<int>& closedDescriptors = {}) {
-        return std::make_unique<Program>(arguments, folder, onTheServer().closing(closedDescriptors));
+        return std::make_unique<Program>(arguments, directory, onTheServer().closing(closedDescriptors));
     }
 
     // The set-up most tests share: the program started on the arguments
@@ -248,7 +248,7 @@ protected:
     Clock::time_point testEnd;
     XServer server;
     ::Display* x = nullptr;
-    std::string folder;
+    std::string directory;
     std::unique_ptr<Program> program;  // set by startWithWindow
     Window window = None;
 };
@@ -418,7 +418,7 @@ TEST_F(WholeProgram, AnXDisplayOpenedWithoutADescriptorLeftIsNamed) {
     GTEST_SKIP() << "the sanitizers need more descriptors than the limit leaves";
 #endif
     writeWatchRom("watch.ch8");
-    program = std::make_unique<Program>(std::vector<std::string>{"watch.ch8"}, folder, onTheServer().descriptorLimit(4));
+    program = std::make_unique<Program>(std::vector<std::string>{"watch.ch8"}, directory, onTheServer().descriptorLimit(4));
     EXPECT_EQ(waitForExit(*program), 1) << program->standardError();
     const std::string errors = program->standardError();
     const std::size_t last = errors.rfind('\n', errors.size() >= 2 ? errors.size() - 2 : 0);
@@ -460,7 +460,7 @@ TEST_F(WholeProgram, ClosedStandardStreamsDoNotHoldTheProgram) {
     }
 }
 
-// No argument: test.rom in the working folder. No key mapping file at all
+// No argument: test.rom in the working directory. No key mapping file at all
 // (neither test nor keymapping exists) and it runs all the same.
 TEST_F(WholeProgram, RunsTestRomWithoutAnyKeyMappingFile) {
     writeWatchRom("test.rom");

@@ -1,4 +1,4 @@
-// A fresh folder under the system's temporary folder, removed with its
+// A fresh directory under the system's temporary directory, removed with its
 // contents when the object goes: where tests write ROMs and key mapping files.
 #pragma once
 
@@ -9,16 +9,16 @@
 // lines.
 std::string repeated(const std::string& text, std::size_t times);
 
-class ScratchFolder {
+class ScratchDirectory {
 public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    ScratchDirectory();
+    ~ScratchDirectory();
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
 
     const std::string& path() const { return root; }
     std::string file(const std::string& name) const { return root + "/" + name; }
-    // Writes the bytes to the named file, creating folders on the way.
+    // Writes the bytes to the named file, creating directories on the way.
     std::string write(const std::string& name, const std::string& bytes) const;
 
 private:

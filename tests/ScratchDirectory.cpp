@@ -1,21 +1,21 @@
-#include "ScratchFolder.h"
+#include "ScratchDirectory.h"
 
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 
-ScratchFolder::ScratchFolder() {
+ScratchDirectory::ScratchDirectory() {
     std::string pattern = (std::filesystem::temp_directory_path() / "velmora-test-XXXXXX").string();
     root = ::mkdtemp(pattern.data());
 }
 
-ScratchFolder::~ScratchFolder() {
+ScratchDirectory::~ScratchDirectory() {
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);
 }
 
-std::string ScratchFolder::write(const std::string& name, const std::string& bytes) const {
+std::string ScratchDirectory::write(const std::string& name, const std::string& bytes) const {
     const std::filesystem::path target = std::filesystem::path(root) / name;
     std::filesystem::create_directories(target.parent_path());
     std::ofstream(target, std::ios::binary) << bytes;
