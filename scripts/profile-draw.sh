@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Where a frame's instructions go on each SDL 1.2 this machine has, on a real
 # X server: the built program runs the draw ROM of bench/roms/ (a sprite
-# erased and drawn again one place further, a frame every other sprite draw)
+# erased and drawn again one place further, a frame at every sprite draw)
 # in a private Xvfb under valgrind's callgrind, which counts only during a
 # window after the settling time (lib.sh's callgrind_window), each thread on
 # its own. Runs, at X depths 16
