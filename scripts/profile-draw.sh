@@ -21,10 +21,12 @@
 # calls them. Counts are exact for the code that ran; under valgrind the
 # program runs slower than its pacing, so they say nothing about time.
 #
-#   profile-draw.sh [seconds of the window, default 8] [settling seconds, default 15]
+#   profile-draw.sh [seconds of the window, default 8] [settling seconds, default 40]
+# (under valgrind on a busy machine, the OpenGL runs can take more than 15 s
+# to show their first frame)
 source "$(dirname "$0")/lib.sh"
 window=${1:-8}
-settle=${2:-15}
+settle=${2:-40}
 need_packages profile
 bash scripts/build.sh >/dev/null
 require_commands profile valgrind callgrind_control callgrind_annotate
