@@ -158,8 +158,9 @@ def main():
     if "--check" in sys.argv[1:]:
         stale = [name for name in ("headline", "stacks") if block(text, name) != block(new, name)]
         if stale:
-            sys.exit("%s: the %s table is not what its sources give; run python3 scripts/performance_headline.py"
-                     % (path, " and the ".join(stale)))
+            sys.exit("%s: the %s %s not what %s sources give; run python3 scripts/performance_headline.py"
+                     % (path, " and the ".join(stale), "tables are" if len(stale) > 1 else "table is",
+                        "their" if len(stale) > 1 else "its"))
         return
     if new != text:
         open(path, "w").write(new)
