@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Where a frame's instructions go on each SDL 1.2 this machine has, on a real
 # X server: the built program runs the draw ROM of bench/roms/ (a sprite
-# erased and drawn again one place further, a frame every other sprite draw)
+# erased and drawn again one place further, a frame at every sprite draw)
 # in a private Xvfb under valgrind's callgrind, which counts only during a
 # window after the settling time (lib.sh's callgrind_window), each thread on
 # its own. Runs, at X depths 16
@@ -21,10 +21,12 @@
 # calls them. Counts are exact for the code that ran; under valgrind the
 # program runs slower than its pacing, so they say nothing about time.
 #
-#   profile-draw.sh [seconds of the window, default 8] [settling seconds, default 15]
+#   profile-draw.sh [seconds of the window, default 8] [settling seconds, default 40]
+# (under valgrind on a busy machine, the OpenGL runs can take more than 15 s
+# to show their first frame)
 source "$(dirname "$0")/lib.sh"
 window=${1:-8}
-settle=${2:-15}
+settle=${2:-40}
 need_packages profile
 bash scripts/build.sh >/dev/null
 require_commands profile valgrind callgrind_control callgrind_annotate

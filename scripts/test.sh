@@ -19,6 +19,8 @@ if ! bench_output=$("$velmora_build/bench/velmora_bench" --benchmark_min_time=0.
   echo "$bench_output" >&2
   exit 1
 fi
+# The performance document's headline tables are what its measured tables give.
+python3 scripts/performance_headline.py --check
 bash scripts/package.sh
 bash scripts/test-package-root.sh trixie
 bash scripts/test-package-root.sh bookworm

@@ -18,7 +18,8 @@
 # (handheld/bench/FrameProbe.c). The guest-side runs are
 # handheld/bench/guest-bench.
 #
-#   bench-handheld.sh              both stacks, each table into docs/PERFORMANCE.md:
+#   bench-handheld.sh              both stacks, each table into docs/PERFORMANCE.md
+#                                  (and from them its headline):
 #                                  Debian 12 armhf, classic SDL on fbcon (vexpress),
 #                                  and Debian 13 arm64, sdl12-compat on SDL 2's kmsdrm
 #   bench-handheld.sh --smoke      short windows and few rounds, the tables printed
@@ -260,3 +261,5 @@ else:
     text = text.rstrip("\n") + "\n\n" + block + "\n"
 open(path, "w").write(text)
 PY
+# The headline and the stacks side by side are made from these tables.
+python3 scripts/performance_headline.py
