@@ -1,7 +1,7 @@
 // The manual page's DIAGNOSTICS and the program, held together: every line
 // the program writes in the cases below is one the page lists, and every
-// line the page lists is written by one of the cases, on the SDL 1.2 under
-// test. Where only one SDL 1.2 can write a line (classic SDL's caca and its
+// line of the program's own that the page lists is written by one of the
+// cases, on the SDL 1.2 under test. Where only one SDL 1.2 can write a line (classic SDL's caca and its
 // missing Wayland driver, SDL 2's offscreen driver and Wayland's library),
 // the case says which; the other SDL must not write it.
 #include <gtest/gtest.h>
@@ -297,6 +297,8 @@ TEST(Diagnostics, TheManualListsEveryLineAndACaseWritesEachOne) {
             std::printf("Not written on this SDL 1.2 or this machine: %s\n", listed.shown.c_str());
             continue;
         }
-        ADD_FAILURE() << "the manual lists a line that no case writes: " << listed.shown;
+        // Another program's line is the program's own only where a case
+        // says it writes it.
+        if (listed.programs) ADD_FAILURE() << "the manual lists a line that no case writes: " << listed.shown;
     }
 }

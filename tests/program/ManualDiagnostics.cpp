@@ -14,7 +14,7 @@ struct Piece {
 };
 
 // What an italic part stands for, by the name the page gives it; any other
-// name stands for any text.
+// name stands for any text, even none (the empty ROM path).
 std::string variablePattern(const std::string& name) {
     static const std::map<std::string, std::string> patterns = {
         {"opcode", "[0-9a-f]+"},   // the machine's numbers: lowercase hex, no prefix
@@ -24,7 +24,7 @@ std::string variablePattern(const std::string& name) {
         {"reason", "[A-Z][^:;]*"},  // strerror's text
     };
     const auto found = patterns.find(name);
-    return found != patterns.end() ? found->second : ".+";
+    return found != patterns.end() ? found->second : ".*";
 }
 
 std::string escapedForRegex(const std::string& text) {
@@ -170,7 +170,7 @@ std::vector<DiagnosticTemplate> manualDiagnostics(const std::string& pagePath) {
             }
             templates.push_back(templateOf(*pieces, programs));
         }
-        if (line == ".TP") tagNext = true;
+        if (line == ".TP" || line == ".TQ") tagNext = true;
     }
     return templates;
 }

@@ -1,5 +1,5 @@
 // The lines the manual page lists under DIAGNOSTICS, read from the page
-// itself: each tag of that section is one line as the program writes it,
+// itself: each tag of that section (.TP, .TQ) is one line as the program writes it,
 // its bold and roman text as written, its italic parts the ones that vary.
 // The tags under "Lines of other programs" are lines of the libraries
 // beneath SDL, which the program does not write.

@@ -5,8 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <iterator>
+#include <set>
+
+#include "ManualDiagnostics.h"
 
 ProgramOptions& ProgramOptions::videoDriver(const char* name) {
     driver = name != nullptr ? std::optional<std::string>(name) : std::nullopt;
@@ -114,6 +119,18 @@ Program::Program(const std::vector<std::string>& arguments, const std::string& f
 
 Program::~Program() {
     stop();
+    expectEveryLineInTheManual();
+}
+
+// Every line the program wrote is one the manual page lists, so a line that
+// a test provokes and the page does not know fails that test.
+void Program::expectEveryLineInTheManual() {
+    static const std::vector<DiagnosticTemplate> templates = manualDiagnostics(VELMORA_MANUAL_PAGE);
+    const std::vector<std::string> lines = wholeLines(standardError());
+    for (const std::string& line : std::set<std::string>(lines.begin(), lines.end())) {
+        EXPECT_NE(templateFor(templates, line), nullptr)
+            << "the program wrote a line that the manual page's DIAGNOSTICS do not list: " << line;
+    }
 }
 
 bool Program::running() {

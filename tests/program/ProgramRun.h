@@ -4,7 +4,9 @@
 // and standard output read through pipes; the options say where else they
 // go, which display it finds, and what a careless launcher leaves it with.
 // The program is killed when the object goes, and dies with the test
-// process however that ends (TiedChild.h).
+// process however that ends (TiedChild.h); every line it wrote on a
+// standard error read here must then be one of the manual page's
+// DIAGNOSTICS (ManualDiagnostics.h).
 #pragma once
 
 #include <sys/resource.h>
@@ -104,6 +106,8 @@ public:
     std::string standardOutput();
 
 private:
+    void expectEveryLineInTheManual();
+
     pid_t pid = -1;
     std::optional<int> status;
     std::unique_ptr<Pipe> errorPipe, outputPipe;
