@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
@@ -53,11 +54,23 @@ struct Start {
     bool backgroundJob = false;  // the ROM started as a background job of a terminal
 };
 
-// A ROM "game.ch8" that runs the unknown call, beside a key mapping file
-// "game" that setUp makes.
-Start gameWithMapping(const ScratchFolder& folder, const std::function<void(const std::string& stem)>& setUp) {
-    setUp(folder.file("game"));
-    return {{folder.write("game.ch8", callingRom)}, ProgramOptions()};
+using SetUp = std::function<Start(const ScratchFolder&)>;
+
+// A ROM "game.ch8" that runs the unknown call, beside what makeStem makes
+// of its key mapping file "game".
+SetUp besideStem(const std::function<void(const std::string& stem)>& makeStem) {
+    return [makeStem](const ScratchFolder& folder) {
+        makeStem(folder.file("game"));
+        return Start{{folder.write("game.ch8", callingRom)}};
+    };
+}
+
+SetUp besideMapping(const std::string& bytes) {
+    return besideStem([bytes](const std::string& stem) { std::ofstream(stem, std::ios::binary) << bytes; });
+}
+
+SetUp besideLinkTo(const char* target) {
+    return besideStem([target](const std::string& stem) { EXPECT_EQ(::symlink(target, stem.c_str()), 0); });
 }
 
 Start withoutDisplay(const ScratchFolder& folder, const char* terminalType,
@@ -69,7 +82,7 @@ Start withoutDisplay(const ScratchFolder& folder, const char* terminalType,
 
 struct Case {
     const char* name;
-    std::function<Start(const ScratchFolder&)> setUp;
+    SetUp setUp;
     std::string onBoth;                    // a part of what either SDL writes
     std::vector<std::string> onClassic{};  // whole lines only classic SDL writes
     std::vector<std::string> onCompat{};   // whole lines only sdl12-compat writes
@@ -102,37 +115,26 @@ const std::vector<Case> cases = {
      [](const ScratchFolder& f) { return Start{{f.write("long.ch8", callingRom + std::string(4000, '\0'))}}; },
      "ROM is longer than 3584 bytes; only the first 3584 were loaded"},
     // The key mapping file
-    {"eleven lines outside 0-17",
-     [](const ScratchFolder& f) { return gameWithMapping(f, [&](const std::string&) { f.write("game", repeated("99=1\n", 11)); }); },
+    {"eleven lines outside 0-17", besideMapping(repeated("99=1\n", 11)),
      "/game: 1 more lines with input codes outside 0-17 skipped"},
-    {"a 5 MiB key mapping file",
-     [](const ScratchFolder& f) { return gameWithMapping(f, [&](const std::string&) { f.write("game", std::string(5 << 20, '#')); }); },
+    {"a 5 MiB key mapping file", besideMapping(std::string(5 << 20, '#')),
      "/game: only the first 4194304 bytes were read"},
     // Reading a process's own memory at address 0 fails.
-    {"a key mapping file whose read fails",
-     [](const ScratchFolder& f) {
-         return gameWithMapping(f, [](const std::string& stem) { ::symlink("/proc/self/mem", stem.c_str()); });
-     },
+    {"a key mapping file whose read fails", besideLinkTo("/proc/self/mem"),
      "/game: Input/output error; the rest of the file was not read"},
-    {"a directory as key mapping file",
-     [](const ScratchFolder& f) { return gameWithMapping(f, [](const std::string& stem) { ::mkdir(stem.c_str(), 0700); }); },
+    {"a directory as key mapping file", besideStem([](const std::string& stem) { ::mkdir(stem.c_str(), 0700); }),
      "/game: the key mapping file is a directory, not a regular file; no key is mapped"},
-    {"a character device as key mapping file",
-     [](const ScratchFolder& f) {
-         return gameWithMapping(f, [](const std::string& stem) { ::symlink("/dev/null", stem.c_str()); });
-     },
+    {"a character device as key mapping file", besideLinkTo("/dev/null"),
      "/game: the key mapping file is a character device, not a regular file; no key is mapped"},
     {"a socket as key mapping file",
-     [](const ScratchFolder& f) {
-         return gameWithMapping(f, [](const std::string& stem) {
-             sockaddr_un address{};
-             address.sun_family = AF_UNIX;
-             stem.copy(address.sun_path, sizeof address.sun_path - 1);
-             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-             ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-             ::close(fd);  // the name stays
-         });
-     },
+     besideStem([](const std::string& stem) {
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         stem.copy(address.sun_path, sizeof address.sun_path - 1);
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+         ::close(fd);  // the name stays
+     }),
      "/game: the key mapping file is a socket, not a regular file; no key is mapped"},
     // The joystick devices: a missing entry, then eleven that are no input
     // devices; the unknown call shows that the program runs on.
