@@ -34,6 +34,11 @@ ProgramOptions& ProgramOptions::standardOutput(const Stream& where) {
     return *this;
 }
 
+ProgramOptions& ProgramOptions::standardInput(const Stream& where) {
+    inputFrom = where;
+    return *this;
+}
+
 ProgramOptions& ProgramOptions::closing(const std::vector<int>& descriptors) {
     closedDescriptors = descriptors;
     return *this;
@@ -85,7 +90,8 @@ std::string readFile(const std::string& path) {
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    redirect(STDIN_FILENO, "/dev/null", O_RDONLY);
+    if (options.inputFrom.kind == Stream::Kind::Descriptor) ::dup2(options.inputFrom.fd, STDIN_FILENO);
+    else redirect(STDIN_FILENO, "/dev/null", O_RDONLY);
     connect(STDOUT_FILENO, options.outputTo, outputPipe);
     connect(STDERR_FILENO, options.errorTo, errorPipe);
     if (::chdir(folder.c_str()) != 0) ::_exit(126);

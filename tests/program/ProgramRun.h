@@ -44,6 +44,9 @@ struct ProgramOptions {
     ProgramOptions& display(const std::vector<EnvironmentSetting>& settings);
     ProgramOptions& standardError(const Stream& where);
     ProgramOptions& standardOutput(const Stream& where);
+    // A descriptor of this process's, such as a terminal it types into;
+    // any other stream: /dev/null.
+    ProgramOptions& standardInput(const Stream& where);
     // Closed in the program before it starts (2: as "2>&-").
     ProgramOptions& closing(const std::vector<int>& descriptors);
     // As a shell's "ulimit -n" starts it: only its standard streams open,
@@ -57,6 +60,7 @@ struct ProgramOptions {
     std::optional<std::string> driver = "dummy";
     Stream errorTo = Stream::pipe();
     Stream outputTo = Stream::pipe();
+    Stream inputFrom = Stream::discarded();
     std::vector<int> closedDescriptors;
     std::optional<rlim_t> limit;
     std::vector<int> ignoredSignals;
@@ -69,7 +73,8 @@ ProgramOptions inAWindow(const std::vector<EnvironmentSetting>& display, const s
 
 class Program {
 public:
-    // Standard input is /dev/null, SDL_AUDIODRIVER dummy.
+    // Standard input is /dev/null unless the options say otherwise,
+    // SDL_AUDIODRIVER dummy.
     Program(const std::vector<std::string>& arguments, const std::string& folder,
             const ProgramOptions& options = ProgramOptions());
     ~Program();
