@@ -5,8 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <iterator>
+#include <set>
+
+#include "ManualDiagnostics.h"
 
 ProgramOptions& ProgramOptions::videoDriver(const char* name) {
     driver = name != nullptr ? std::optional<std::string>(name) : std::nullopt;
@@ -29,6 +34,11 @@ ProgramOptions& ProgramOptions::standardOutput(const Stream& where) {
     return *this;
 }
 
+ProgramOptions& ProgramOptions::standardInput(const Stream& where) {
+    inputFrom = where;
+    return *this;
+}
+
 ProgramOptions& ProgramOptions::closing(const std::vector<int>& descriptors) {
     closedDescriptors = descriptors;
     return *this;
@@ -44,10 +54,10 @@ ProgramOptions& ProgramOptions::ignoring(const std::vector<int>& signalNumbers) 
     return *this;
 }
 
-ProgramOptions inAWindow(const std::vector<EnvironmentSetting>& display, const std::string& folder) {
+ProgramOptions inAWindow(const std::vector<EnvironmentSetting>& display, const std::string& directory) {
     return ProgramOptions()
         .display(display)
-        .standardError(Stream::file(folder + "/stderr.txt"))
+        .standardError(Stream::file(directory + "/stderr.txt"))
         .standardOutput(Stream::discarded());
 }
 
@@ -73,17 +83,18 @@ std::string readFile(const std::string& path) {
 }
 
 // In the child, from the fork to the exec.
-[[noreturn]] void becomeProgram(const std::vector<std::string>& arguments, const std::string& folder,
+[[noreturn]] void becomeProgram(const std::vector<std::string>& arguments, const std::string& directory,
                                 const ProgramOptions& options, const Pipe* errorPipe, const Pipe* outputPipe) {
     for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) ::signal(signalNumber, SIG_DFL);
     for (const int signalNumber : options.ignoredSignals) ::signal(signalNumber, SIG_IGN);
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    redirect(STDIN_FILENO, "/dev/null", O_RDONLY);
+    if (options.inputFrom.kind == Stream::Kind::Descriptor) ::dup2(options.inputFrom.fd, STDIN_FILENO);
+    else redirect(STDIN_FILENO, "/dev/null", O_RDONLY);
     connect(STDOUT_FILENO, options.outputTo, outputPipe);
     connect(STDERR_FILENO, options.errorTo, errorPipe);
-    if (::chdir(folder.c_str()) != 0) ::_exit(126);
+    if (::chdir(directory.c_str()) != 0) ::_exit(126);
     for (const int fd : options.closedDescriptors) ::close(fd);
     if (options.limit) {
         ::close_range(3, ~0u, 0);
@@ -99,14 +110,14 @@ std::string readFile(const std::string& path) {
 
 }  // namespace
 
-Program::Program(const std::vector<std::string>& arguments, const std::string& folder,
+Program::Program(const std::vector<std::string>& arguments, const std::string& directory,
                  const ProgramOptions& options)
     : errorPipe(pipeFor(options.errorTo)), outputPipe(pipeFor(options.outputTo)) {
     if ((errorPipe && !errorPipe->open()) || (outputPipe && !outputPipe->open())) return;
     if (options.errorTo.kind == Stream::Kind::File) errorFile = options.errorTo.path;
     if (options.outputTo.kind == Stream::Kind::File) outputFile = options.outputTo.path;
     pid = forkTiedChild();
-    if (pid == 0) becomeProgram(arguments, folder, options, errorPipe.get(), outputPipe.get());
+    if (pid == 0) becomeProgram(arguments, directory, options, errorPipe.get(), outputPipe.get());
     // Only the child's copies stay open: the pipes end when it does.
     if (errorPipe) errorPipe->closeWriteEnd();
     if (outputPipe) outputPipe->closeWriteEnd();
@@ -114,6 +125,23 @@ Program::Program(const std::vector<std::string>& arguments, const std::string& f
 
 Program::~Program() {
     stop();
+    expectEveryLineInTheManual();
+}
+
+// Every line the program wrote is one the manual page lists, so a line that
+// a test provokes and the page does not know fails that test.
+void Program::expectEveryLineInTheManual() {
+#if defined(__SANITIZE_ADDRESS__)
+    // Built with the sanitizers, the program writes their reports too, such
+    // as that of the crash a test provokes on purpose; their tests judge it.
+    return;
+#endif
+    static const std::vector<DiagnosticTemplate> templates = manualDiagnostics(VELMORA_MANUAL_PAGE);
+    const std::vector<std::string> lines = wholeLines(standardError());
+    for (const std::string& line : std::set<std::string>(lines.begin(), lines.end())) {
+        EXPECT_NE(templateFor(templates, line), nullptr)
+            << "the program wrote a line that the manual page's DIAGNOSTICS do not list: " << line;
+    }
 }
 
 bool Program::running() {

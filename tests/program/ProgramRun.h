@@ -4,7 +4,9 @@
 // and standard output read through pipes; the options say where else they
 // go, which display it finds, and what a careless launcher leaves it with.
 // The program is killed when the object goes, and dies with the test
-// process however that ends (TiedChild.h).
+// process however that ends (TiedChild.h); every line it wrote on a
+// standard error read here must then be one of the manual page's
+// DIAGNOSTICS (ManualDiagnostics.h).
 #pragma once
 
 #include <sys/resource.h>
@@ -32,7 +34,7 @@ struct Stream {
     std::string path;
 };
 
-// How the program starts, beyond its arguments and working folder. Each
+// How the program starts, beyond its arguments and working directory. Each
 // setter returns the options, so that they read as one expression.
 struct ProgramOptions {
     // SDL_VIDEODRIVER as given; null: removed, SDL chooses.
@@ -42,6 +44,9 @@ struct ProgramOptions {
     ProgramOptions& display(const std::vector<EnvironmentSetting>& settings);
     ProgramOptions& standardError(const Stream& where);
     ProgramOptions& standardOutput(const Stream& where);
+    // A descriptor of this process's, such as a terminal it types into;
+    // any other stream: /dev/null.
+    ProgramOptions& standardInput(const Stream& where);
     // Closed in the program before it starts (2: as "2>&-").
     ProgramOptions& closing(const std::vector<int>& descriptors);
     // As a shell's "ulimit -n" starts it: only its standard streams open,
@@ -55,20 +60,22 @@ struct ProgramOptions {
     std::optional<std::string> driver = "dummy";
     Stream errorTo = Stream::pipe();
     Stream outputTo = Stream::pipe();
+    Stream inputFrom = Stream::discarded();
     std::vector<int> closedDescriptors;
     std::optional<rlim_t> limit;
     std::vector<int> ignoredSignals;
 };
 
 // The program in a window on the display named: its standard error in a
-// file of the folder, which never fills however long nobody reads it, its
+// file of the directory, which never fills however long nobody reads it, its
 // standard output discarded.
-ProgramOptions inAWindow(const std::vector<EnvironmentSetting>& display, const std::string& folder);
+ProgramOptions inAWindow(const std::vector<EnvironmentSetting>& display, const std::string& directory);
 
 class Program {
 public:
-    // Standard input is /dev/null, SDL_AUDIODRIVER dummy.
-    Program(const std::vector<std::string>& arguments, const std::string& folder,
+    // Standard input is /dev/null unless the options say otherwise,
+    // SDL_AUDIODRIVER dummy.
+    Program(const std::vector<std::string>& arguments, const std::string& directory,
             const ProgramOptions& options = ProgramOptions());
     ~Program();
     Program(const Program&) = delete;
@@ -104,6 +111,8 @@ public:
     std::string standardOutput();
 
 private:
+    void expectEveryLineInTheManual();
+
     pid_t pid = -1;
     std::optional<int> status;
     std::unique_ptr<Pipe> errorPipe, outputPipe;
