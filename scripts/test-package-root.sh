@@ -16,7 +16,7 @@
 #   test-package-root.sh [SUITE]
 #
 # The package is build/packages/velmora_<version>_<architecture>.deb of the
-# version built (scripts/package.sh makes it); the window is read with build/tests/window-colours (scripts/build.sh).
+# version built (scripts/package.sh makes it); the window is read with build/tests/window-colours (scripts/build.sh --preset test).
 # The root is made by mmdebstrap from this machine's own Debian archive
 # (lib.sh's debian_mirror) with the suite changed: only apt and the essential
 # packages, no recommended packages, no documentation; the package, the
@@ -113,7 +113,7 @@ architecture=$(dpkg --print-architecture)
 version=$("$velmora_build/velmora" --version 2>/dev/null | head -n 1) || fail "no $velmora_build/velmora: scripts/build.sh makes it"
 package=$velmora_packages/velmora_${version#velmora }_$architecture.deb
 [ -f "$package" ] || fail "no $package: scripts/package.sh makes it"
-[ -x "$velmora_build/tests/window-colours" ] || fail "no $velmora_build/tests/window-colours: scripts/build.sh makes it"
+[ -x "$velmora_build/tests/window-colours" ] || fail "no $velmora_build/tests/window-colours: scripts/build.sh --preset test makes it"
 mirror=$(debian_mirror) || fail "no Debian archive in this machine's apt sources"
 # The root's apt reaches an https archive only with the certificates.
 extra=()
