@@ -6,7 +6,12 @@
 #pragma once
 
 #include <cstddef>
+// GCC 12 warns inside <regex> itself when the sanitizers are on (a false
+// alarm about std::function's move): quiet for this header only.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 #include <string>
 #include <vector>
 
