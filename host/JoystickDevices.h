@@ -48,7 +48,7 @@ JoystickDeviceChoice chooseJoystickDevices(const std::string& list, DeviceCheck 
 // Rewrites SDL_JOYSTICK_DEVICE to the names SDL is to open, in their order,
 // and writes the warnings on standard error:
 //   SDL_JOYSTICK_DEVICE: /dev/zero is not an input device; left out
-//   SDL_JOYSTICK_DEVICE: 42 more entries that are no input devices left out
+//   SDL_JOYSTICK_DEVICE: 42 more entries left out that are no input devices or cannot be opened
 // An unset or empty variable stays as it is; one left with no entry is
 // removed, and SDL finds the joysticks by itself. Empty entries go silently.
 void leaveOutJoystickDevicesThatAreNoInput();

@@ -10,6 +10,9 @@ namespace {
 
 constexpr int stopSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2};
 constexpr int writeFailureSignals[] = {SIGPIPE, SIGXFSZ};
+// Terminal access from the background, which would stop the process again
+// on its way out (ncurses giving back the modes of a terminal it drew on).
+constexpr int terminalAccessSignals[] = {SIGTTOU, SIGTTIN};
 
 volatile sig_atomic_t stopSignal = 0;  // the platform's one way into a handler
 
@@ -19,6 +22,13 @@ volatile sig_atomic_t stopSignal = 0;  // the platform's one way into a handler
 timer_t stopClock;
 bool stopClockMade = false;
 
+void setAction(int signalNumber, void (*handler)(int)) {
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signalNumber, &action, nullptr);
+}
+
 [[noreturn]] void endAtOnce() {
     restoreTerminalModes();
     ::_exit(128 + stopSignal);
@@ -27,15 +37,18 @@ bool stopClockMade = false;
 void onStopSignal(int signalNumber) {
     if (stopSignal != 0) endAtOnce();  // a second stop: the first one is stuck, or the user insists
     stopSignal = signalNumber;
-    if (!stopClockMade) return;
+    if (!stopClockMade) endAtOnce();   // nothing would bound the way out (no timer to be had: ulimit -i 0)
+    for (const int access : terminalAccessSignals) setAction(access, SIG_IGN);
     itimerspec bound = {};
     bound.it_value.tv_sec = stopHonourLimitMs / 1000;
     bound.it_value.tv_nsec = static_cast<long>(stopHonourLimitMs % 1000) * 1000000L;
     ::timer_settime(stopClock, 0, &bound, nullptr);
 }
 
-void onStopClock(int) {
-    endAtOnce();
+// The same signal sent from outside (kill -s RTMIN, or left pending by a
+// launcher) is no expiry of the clock, and is ignored.
+void onStopClock(int, siginfo_t* info, void*) {
+    if (info->si_code == SI_TIMER && stopSignal != 0) endAtOnce();
 }
 
 int stopClockSignal() {
@@ -44,7 +57,8 @@ int stopClockSignal() {
 
 void makeStopClock(const sigset_t& blockedInHandlers) {
     struct sigaction expiry = {};
-    expiry.sa_handler = onStopClock;
+    expiry.sa_sigaction = onStopClock;
+    expiry.sa_flags = SA_SIGINFO;
     expiry.sa_mask = blockedInHandlers;
     sigaction(stopClockSignal(), &expiry, nullptr);
     sigevent event = {};
@@ -82,11 +96,7 @@ void catchStopSignals() {
     }
     // A mask inherited from the launcher would hold them back for ever.
     sigprocmask(SIG_UNBLOCK, &caught, nullptr);
-
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    for (const int signalNumber : writeFailureSignals) sigaction(signalNumber, &ignore, nullptr);
+    for (const int signalNumber : writeFailureSignals) setAction(signalNumber, SIG_IGN);
 }
 
 int stopSignalReceived() {

@@ -7,13 +7,16 @@
 // 1.2s leave it differently (classic SDL ignores it, sdl12-compat leaves the
 // default). One the launcher set to be ignored stays ignored. SIGPIPE and
 // SIGXFSZ are ignored, so writes fail instead of killing the machine; crash
-// signals stay with SDL's parachute.
+// signals are left as SDL leaves them.
 //
 // A stop is looked at between start-up steps and instructions, so a call
-// into SDL that never returns (Xlib on a stopped X server) would hold it:
-// a stop not honoured within stopHonourLimitMs, or a second stop, ends the
+// into SDL that never returns (Xlib on a stopped X server) would hold it: a
+// stop not honoured within stopHonourLimitMs, or a second stop, ends the
 // process at once with 128 + the first stop's number, after
-// restoreTerminalModes.
+// restoreTerminalModes. The bound is a POSIX timer of the process's own;
+// where none can be made (no signal may be queued: ulimit -i 0), every stop
+// ends the process that way at once. From the first stop on, SIGTTOU and
+// SIGTTIN are ignored, so that a background job's way out cannot stop it.
 #pragma once
 
 constexpr long stopHonourLimitMs = 2000;

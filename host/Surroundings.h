@@ -30,5 +30,6 @@ SdlSurroundings settleSdlBeforeInit();
 
 // After SDL_Init, before SDL_SetVideoMode, with SDL_VideoDriverName's name:
 // why the driver is refused, as the text after "SDL_Init failed: ", or empty
-// once the hints for that driver are set.
+// once the hints for that driver are set (and, where caca draws on the
+// terminal, its undo kept for a bounded end).
 std::string settleSdlAfterInit(const char* videoDriver, const SdlSurroundings& surroundings);

@@ -33,6 +33,15 @@ SavedTerminal controlling;  // the controlling terminal, or standard input
 SavedTerminal output;       // standard output, where it is another terminal (caca draws there)
 SavedConsole console;
 
+// What gives back the terminal that caca draws on, and a non-blocking way
+// to it (its own open file, so no one else's becomes non-blocking).
+struct TerminalUndo {
+    int fd = -1;
+    char bytes[256];
+    std::size_t length = 0;
+};
+TerminalUndo undo;
+
 int openControllingTerminal() {
     const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0) return fd;
@@ -119,7 +128,27 @@ void restoreModes(const SavedTerminal& terminal) {
     ::tcsetattr(terminal.fd, TCSANOW, &terminal.modes);
 }
 
+// CAN first: it ends an escape sequence that a cut frame left open.
+void sendUndo() {
+    if (undo.fd < 0) return;
+    if (::write(undo.fd, undo.bytes, undo.length) == static_cast<ssize_t>(undo.length)) return;
+    // Nobody reads the terminal: what waits there is a frame nobody will
+    // see, and makes room for the undo.
+    ::tcflush(undo.fd, TCOFLUSH);
+    const ssize_t ignored = ::write(undo.fd, undo.bytes, undo.length);
+    (void)ignored;
+}
+
 }  // namespace
+
+void keepTerminalUndo(const std::string& sequences) {
+    const char* name = ::ttyname(STDOUT_FILENO);
+    if (sequences.empty() || sequences.size() >= sizeof undo.bytes || name == nullptr) return;
+    undo.bytes[0] = '\030';
+    sequences.copy(undo.bytes + 1, sequences.size());
+    undo.length = sequences.size() + 1;
+    undo.fd = ::open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
 
 void saveTerminalModes() {
     const int fd = openControllingTerminal();
@@ -139,6 +168,7 @@ void restoreTerminalModes() {
     struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
     ::sigaction(SIGTTOU, &ignore, nullptr);
+    sendUndo();
     if (console.present) restoreConsole();
     restoreModes(controlling);
     restoreModes(output);

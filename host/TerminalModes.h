@@ -3,15 +3,24 @@
 // Linux console (VT) SDL's framebuffer and KMS/DRM drivers put it into
 // graphics mode and take its keyboard (classic SDL as root also moves to a VT
 // of its own); under caca, ncurses puts the terminal into raw mode without
-// echo. The screen's content and ncurses' alternate screen are not given
-// back: only SDL could.
+// echo, its alternate screen, mouse reporting and a hidden cursor. The
+// screen's content is not given back: only SDL could.
 #pragma once
+
+#include <string>
 
 // Call in main before SDL starts. Saves nothing where standard input and the
 // controlling terminal are no terminals.
 void saveTerminalModes();
 
-// Async-signal-safe. Puts the VT back in text mode with the keyboard mode and
-// VT switching it had, returns to the VT the program started on, and gives a
-// terminal its saved modes if the program is in its foreground.
+// Where caca draws on the terminal of standard output: the sequences that
+// undo what ncurses sent there (TerminalDescription's undo), for
+// restoreTerminalModes. Call after SDL_Init.
+void keepTerminalUndo(const std::string& sequences);
+
+// Async-signal-safe. Sends the kept undo sequences without waiting (a full
+// terminal's unread output is discarded for them), puts the VT back in text
+// mode with the keyboard mode and VT switching it had, returns to the VT the
+// program started on, and gives a terminal its saved modes if the program is
+// in its foreground.
 void restoreTerminalModes();

@@ -100,16 +100,22 @@ std::string refusalOfVideoDriver(const std::string& driver, const VideoDriverSur
 
 VideoDriverSurroundings settleVideoDriverBeforeInit() {
     const bool outputIsTerminal = ::isatty(STDOUT_FILENO) == 1;
-    const std::string terminalType = environmentText("TERM");
+    const std::string terminalType = environmentText("TERM"), named = environmentText("SDL_VIDEODRIVER");
+    const bool compatibilityLayer = sdlIsCompatibilityLayer(), cacaOutputChosen = !environmentText("CACA_DRIVER").empty();
+    const bool ncursesMayStart =
+        !compatibilityLayer && !cacaOutputChosen && (named.empty() || namesVideoDriver(named, terminalDriver));
+    const TerminalDescription terminal =
+        ncursesMayStart ? describeTerminal(terminalType) : TerminalDescription{!terminalType.empty(), ""};
     const VideoDriverSurroundings surroundings = {
-        environmentText("SDL_VIDEODRIVER"),
+        named,
         outputIsTerminal,
         outputIsTerminal && !outputInBackground(),
         terminalType,
-        hasTerminalDescription(terminalType),
-        !environmentText("CACA_DRIVER").empty(),
+        terminal.described,
+        cacaOutputChosen,
         environmentText("DISPLAY"),
-        onlyWaylandIsSet() && !sdlIsCompatibilityLayer(),
+        onlyWaylandIsSet() && !compatibilityLayer,
+        terminal.undo,
     };
     // libcaca's output that draws nothing; classic SDL's caca driver then
     // starts without touching the terminal, and is refused once chosen. It

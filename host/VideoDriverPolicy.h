@@ -19,11 +19,12 @@ struct VideoDriverSurroundings {
     bool outputIsTerminal;            // standard output is a terminal
     bool outputInForeground;          // and this process is not a background job there
     std::string terminalType;         // TERM, empty when unset
-    bool terminalTypeDescribed;       // the system has a terminal description of it
+    bool terminalTypeDescribed;       // ncurses can set it up (TerminalDescription.h)
     bool cacaOutputChosen;            // the user set CACA_DRIVER, to something
     std::string xDisplay;             // DISPLAY, empty when unset
     // WAYLAND_DISPLAY names the only display, and this SDL is classic SDL 1.2.
     bool onlyWaylandWithoutDriver = false;
+    std::string terminalUndo = {};    // what gives a terminal of TERM back from caca
 };
 
 // True when SDL_VIDEODRIVER names the driver (SDL compares names without
@@ -40,6 +41,8 @@ bool terminalDriverDrawsNothing(const VideoDriverSurroundings& surroundings);
 std::string refusalOfVideoDriver(const std::string& driver, const VideoDriverSurroundings& surroundings);
 
 // Reads the surroundings and sets CACA_DRIVER where the terminal driver is
-// to draw nothing. Call before SDL_Init and before any other setting the
+// to draw nothing. ncurses is asked about TERM only where caca may start it:
+// on classic SDL, with SDL_VIDEODRIVER unset or naming caca, and CACA_DRIVER
+// unset. Call before SDL_Init and before any other setting the
 // program makes, so only the user's own variables count.
 VideoDriverSurroundings settleVideoDriverBeforeInit();

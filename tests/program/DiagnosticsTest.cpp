@@ -146,7 +146,7 @@ const std::vector<Case> cases = {
          start.options.environment.push_back({"SDL_JOYSTICK_DEVICE", list});
          return start;
      },
-     "SDL_JOYSTICK_DEVICE: 2 more entries that are no input devices left out\n" "Opcode 123"},
+     "SDL_JOYSTICK_DEVICE: 2 more entries left out that are no input devices or cannot be opened\n" "Opcode 123"},
     // SDL
     {"a video driver SDL has not",
      [](const ScratchDirectory& f) { return Start{{f.write("a.ch8", callingRom)}, ProgramOptions().videoDriver("velmora-none")}; },
