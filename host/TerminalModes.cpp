@@ -69,29 +69,14 @@ void saveConsole(int fd) {
     console = {true, kdMode, keyboardMode, switching, state.v_active};
 }
 
-// "/dev/ttyN" written by hand: snprintf is not safe in a signal handler.
-void vtPath(unsigned short number, char (&path)[16]) {
-    const char prefix[] = "/dev/tty";
-    std::size_t at = 0;
-    for (const char c : prefix) {
-        if (c != '\0') path[at++] = c;
-    }
-    char digits[6];
-    std::size_t count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + number % 10);
-        number /= 10;
-    } while (number != 0);
-    while (count > 0) path[at++] = digits[--count];
-    path[at] = '\0';
-}
-
 // The VT that SDL moved to: text mode, the keyboard as the program's own VT
 // had it, switching by the kernel again, so the switch back needs nobody's
 // leave.
 void releaseVt(unsigned short number) {
-    char path[16];
-    vtPath(number, path);
+    // "/dev/ttyN" by hand (N is at most 63): snprintf is not safe in a signal handler.
+    char path[] = "/dev/tty\0\0";
+    path[8] = static_cast<char>('0' + (number >= 10 ? number / 10 : number));
+    if (number >= 10) path[9] = static_cast<char>('0' + number % 10);
     const int fd = ::open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return;
     vt_mode automatic = {};
@@ -164,10 +149,7 @@ void saveTerminalModes() {
 }
 
 void restoreTerminalModes() {
-    // tcsetattr from outside the foreground would stop the process instead.
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGTTOU, &ignore, nullptr);
+    ::signal(SIGTTOU, SIG_IGN);  // tcsetattr from outside the foreground would stop the process instead
     sendUndo();
     if (console.present) restoreConsole();
     restoreModes(controlling);

@@ -12,14 +12,10 @@
 namespace {
 
 constexpr const char* terminalDriver = "caca";
-// Drivers that draw into memory only.
-constexpr const char* invisibleDrivers[] = {"offscreen", "dummy"};
 
+// Drivers that draw into memory only.
 bool isInvisible(const std::string& driver) {
-    for (const char* invisible : invisibleDrivers) {
-        if (driver == invisible) return true;
-    }
-    return false;
+    return driver == "offscreen" || driver == "dummy";
 }
 
 std::string noDisplay(const std::string& why) {

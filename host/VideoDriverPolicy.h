@@ -1,14 +1,11 @@
 // Which of SDL's video drivers the program accepts when the user has not
-// named one in SDL_VIDEODRIVER. Where SDL finds neither X nor a console, what
-// it falls back on shows nobody anything: classic SDL's caca draws letters
-// into standard output, through ncurses, which ends or stops the process on a
-// bad TERM or from a background job; SDL 2's offscreen draws into memory.
-// Such a driver is refused unless named; libcaca gets its null output
-// (CACA_DRIVER=null) where caca cannot draw on a terminal, so starting it
-// writes nothing and ends nothing. A CACA_DRIVER the user set to a driver
-// wins; an empty one counts as unset, as libcaca reads it. Classic SDL has
-// no Wayland driver: on a session with only WAYLAND_DISPLAY, the refusal of
-// the driver it fell to says so instead.
+// named one in SDL_VIDEODRIVER. Where SDL finds neither X nor a console, it
+// falls back on a driver that shows nobody anything: classic SDL's caca
+// (letters on standard output, through ncurses, which ends or stops the
+// process on a bad TERM or from a background job) or SDL 2's offscreen.
+// Such a driver is refused unless named, and libcaca gets its null output
+// (CACA_DRIVER=null) where caca cannot draw on a terminal, so that starting
+// it writes and ends nothing. velmora(6) ENVIRONMENT has the rules.
 #pragma once
 
 #include <string>
