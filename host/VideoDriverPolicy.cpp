@@ -51,10 +51,6 @@ std::string environmentText(const char* name) {
     return value != nullptr ? value : "";
 }
 
-bool onlyWaylandIsSet() {
-    return !environmentText("WAYLAND_DISPLAY").empty() && environmentText("DISPLAY").empty();
-}
-
 }  // namespace
 
 bool namesVideoDriver(const std::string& namedDrivers, const std::string& driver) {
@@ -97,7 +93,8 @@ std::string refusalOfVideoDriver(const std::string& driver, const VideoDriverSur
 VideoDriverSurroundings settleVideoDriverBeforeInit() {
     const bool outputIsTerminal = ::isatty(STDOUT_FILENO) == 1;
     const std::string terminalType = environmentText("TERM"), named = environmentText("SDL_VIDEODRIVER");
-    const bool compatibilityLayer = sdlIsCompatibilityLayer(), cacaOutputChosen = !environmentText("CACA_DRIVER").empty();
+    const bool compatibilityLayer = sdlIsCompatibilityLayer();
+    const bool cacaOutputChosen = !environmentText("CACA_DRIVER").empty();
     const bool ncursesMayStart =
         !compatibilityLayer && !cacaOutputChosen && (named.empty() || namesVideoDriver(named, terminalDriver));
     const TerminalDescription terminal =
@@ -110,7 +107,7 @@ VideoDriverSurroundings settleVideoDriverBeforeInit() {
         terminal.described,
         cacaOutputChosen,
         environmentText("DISPLAY"),
-        onlyWaylandIsSet() && !compatibilityLayer,
+        !environmentText("WAYLAND_DISPLAY").empty() && environmentText("DISPLAY").empty() && !compatibilityLayer,
         terminal.undo,
     };
     // libcaca's output that draws nothing; classic SDL's caca driver then
