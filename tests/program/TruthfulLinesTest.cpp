@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -201,9 +202,26 @@ TEST(TruthfulLines, SdlsErrorTextStaysOneLine) {
     }
 }
 
-// A C1 control in a name (CSI, U+009B, acts as ESC [ on terminals that
-// honour C1) is quoted as bash quotes it, as UTF-8 and as a lone byte; a
-// character of UTF-8 that merely holds the byte 0x9B stays as it is.
+namespace {
+
+// What bash makes of a name as the program quoted it, pasted into a script.
+std::string pastedBack(const ScratchDirectory& directory, const std::string& quoted) {
+    const std::string script = directory.write("paste.sh", "printf %s " + quoted + "\n");
+    std::string text;
+    if (FILE* shell = ::popen(("bash " + script).c_str(), "r")) {
+        for (int c; (c = std::fgetc(shell)) != EOF;) text += static_cast<char>(c);
+        ::pclose(shell);
+    }
+    return text;
+}
+
+}  // namespace
+
+// A control character in a name (a newline would split the line; CSI,
+// U+009B, acts as ESC [ on terminals that honour C1) is quoted as GNU ls's
+// shell-escape style quotes it, as UTF-8 and as a lone byte, and pastes
+// back into bash exactly; a character of UTF-8 that merely holds the byte
+// 0x9B stays as it is.
 TEST(TruthfulLines, ANameWithAC1ControlIsQuoted) {
     ScratchDirectory directory;
     const struct {
@@ -211,6 +229,7 @@ TEST(TruthfulLines, ANameWithAC1ControlIsQuoted) {
         std::string file;
         std::string shown;
     } cases[] = {
+        {"a newline", "bad\nfile.ch8", "bad'$'\\n''file.ch8'"},
         {"U+009B as UTF-8", "bad\xc2\x9b" "2Jfile.ch8", "bad'$'\\302\\233''2Jfile.ch8'"},
         {"the byte 0x9b", "bad\x9b" "2Jfile.ch8", "bad'$'\\233''2Jfile.ch8'"},
         {"U+015B, which holds 0x9b", "\xc5\x9b.ch8", "\xc5\x9b.ch8"},
@@ -224,6 +243,7 @@ TEST(TruthfulLines, ANameWithAC1ControlIsQuoted) {
         const std::string quotedDirectory = c.shown == c.file ? directory.path() : "'" + directory.path();
         EXPECT_EQ(program.standardError(),
                   "bad file\n" + quotedDirectory + "/" + c.shown + ": No such file or directory\n");
+        EXPECT_EQ(pastedBack(directory, quotedDirectory + "/" + c.shown), missing);
     }
 }
 
