@@ -38,5 +38,5 @@ std::string settleSdlAfterInit(const char* videoDriver, const SdlSurroundings& s
     if (std::string(videoDriver) == "caca" && drawing.outputIsTerminal && !drawing.cacaOutputChosen) {
         keepTerminalUndo(drawing.terminalUndo);
     }
-    return refusal;
+    return {};
 }

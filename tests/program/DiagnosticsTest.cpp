@@ -357,7 +357,7 @@ TEST(Diagnostics, TheManualSaysWhatHolds) {
     ASSERT_FALSE(page.empty());
     const char* const sentences[] = {
         // Names: TruthfulLines.ANameWithAC1ControlIsQuoted, NameTextTest.cpp.
-        "ls --quoting-style=shell-escape quotes it",
+        "written quoted as GNU ls --quoting-style=shell-escape quotes it, so each line stays one line",
         "this is not what bash 5.2's printf %q gives (it writes $'bad\\nfile.ch8'), but both paste back exactly.",
         // Lines: TruthfulLines.EachLineGoesOutInOneWriteUpTo64KiB.
         "Each line of up to 64 KiB goes out whole, in one write.",
