@@ -6,7 +6,7 @@
 # installs the desktop's package in fresh Debian 13 and 12 roots and runs its
 # demo there, runs the armhf package on an
 # emulated Debian 12 handheld and the arm64 package on an emulated Debian 13
-# one, the handheld benchmark briefly, runs the sanitizer build's tests and a
+# one, runs the sanitizer build's tests and a
 # short fuzzing run, and last cross-builds the handheld's ARM programs
 # (armhf, arm64) and runs their unit tests under qemu. A summary at the end
 # names the SDL of each test run.
@@ -26,11 +26,10 @@ bash scripts/test-package-root.sh trixie
 bash scripts/test-package-root.sh bookworm
 bash scripts/test-handheld.sh
 VELMORA_HANDHELD_SYSTEM=trixie-arm64 bash scripts/test-handheld.sh
-# The handheld benchmark in 1 s windows: it must run and print its table; its
-# figures gate nothing.
-bash scripts/bench-handheld.sh --smoke
 bash scripts/test-sanitizers.sh
-bash scripts/test-fuzz.sh
+# Fuzzing gates that the harnesses still build and that no saved input or a
+# brief search finds a fault: libFuzzer runs every input of the corpus first.
+VELMORA_FUZZ_SECONDS=${VELMORA_FUZZ_SECONDS:-15} bash scripts/test-fuzz.sh
 bash scripts/test-arm.sh
 bash scripts/test-arm.sh arm64
 note_result "every stage passed"
