@@ -283,17 +283,21 @@ run_tests_on_sdl() {
 }
 
 # note_wayland_results NAME CTEST_OUTPUT: a summary line for the window tests
-# on Wayland (named Wayland*) in that run, where it ran any: how many passed,
+# on Wayland (the cases' instances named .../Wayland) in that run, where it ran any: how many passed,
 # failed and were skipped. Classic SDL 1.2 has no Wayland driver, so there
 # its window cases are skipped, and only the session's refusal is checked.
 note_wayland_results() {
   local passed failed skipped
-  passed=$(grep -cE 'Test +#[0-9]+: Wayland[^ ]* \.*  +Passed' "$2" || true)
-  failed=$(grep -cE 'Test +#[0-9]+: Wayland[^ ]* \.*\*\*\*(Failed|Timeout|Exception)' "$2" || true)
-  skipped=$(grep -cE 'Test +#[0-9]+: Wayland[^ ]* \.*\*\*\*Skipped' "$2" || true)
+  local wayland='Test +#[0-9]+: [^ ]*/Wayland .*'
+  passed=$(grep -cE "$wayland  +Passed" "$2" || true)
+  failed=$(grep -cE "$wayland\*\*\*(Failed|Timeout|Exception)" "$2" || true)
+  skipped=$(grep -cE "$wayland\*\*\*Skipped" "$2" || true)
   [ $((passed + failed + skipped)) -gt 0 ] || return 0
   local line="Wayland window tests on SDL $1: $passed passed, $failed failed, $skipped skipped"
-  [ "$skipped" -eq 0 ] || case $1 in *classic*) line+=" (classic SDL 1.2 has no Wayland driver)" ;; esac
+  [ "$skipped" -eq 0 ] || case $1 in
+    *classic*) line+=" (classic SDL 1.2 has no Wayland driver)" ;;
+    *) line+=" (the cases that run on X alone)" ;;
+  esac
   note_result "$line"
 }
 
