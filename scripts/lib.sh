@@ -301,6 +301,27 @@ note_wayland_results() {
   note_result "$line"
 }
 
+# --- Stages side by side -----------------------------------------------------------
+# run_together COMMAND...: runs the shell command lines at the same time,
+# each with its output in a log of its own, and prints the logs in their
+# order once all have ended; fails when any failed. For stages that leave a
+# core idle: an emulated guest of one CPU, or apt and dpkg in a fresh root.
+run_together() {
+  local logs k failed=0 pids=()
+  logs=$(mktemp -d /tmp/velmora-together-XXXXXX)
+  remove_on_exit "$logs"
+  for ((k = 1; k <= $#; k++)); do
+    bash -c "${!k}" >"$logs/$k" 2>&1 &
+    pids+=($!)
+    on_exit "kill ${pids[-1]} 2>/dev/null && wait ${pids[-1]}"
+  done
+  for ((k = 1; k <= $#; k++)); do
+    wait "${pids[k - 1]}" || { failed=1; echo "$(basename "$0"): failed: ${!k}" >>"$logs/$k"; }
+    cat "$logs/$k"
+  done
+  return "$failed"
+}
+
 # --- Summary --------------------------------------------------------------------
 # note_result LINE: a line of the summary that the script prints when it
 # ends, however it ends.
