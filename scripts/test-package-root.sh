@@ -24,10 +24,15 @@ tarball=$(debian_tarball "$suite" apt)
 subordinate_ids_for_root
 log=$(mktemp /tmp/velmora-autopkgtest-XXXXXX)
 remove_on_exit "$log"
+# autopkgtest copies the source tree it is given into the testbed: the
+# source as a package build takes it, without the build directories.
+sources=$(mktemp -d /tmp/velmora-autopkgtest-source-XXXXXX)
+remove_on_exit "$sources"
+source_copy=$(package_source "$sources")
 # The root is brought up to date first (--apt-upgrade runs apt-get update):
 # a cached root has the lists of the day it was made. Exit status 0 when
 # every test passed; 8 is "no tests", which fails here too.
-if ! autopkgtest --quiet --apt-upgrade "$package" ./ -- unshare --release "$suite" --tarball "$tarball" >"$log" 2>&1; then
+if ! autopkgtest --quiet --apt-upgrade "$package" "$source_copy/" -- unshare --release "$suite" --tarball "$tarball" >"$log" 2>&1; then
   cat "$log" >&2
   echo "$name: the package's tests failed in a fresh $suite root" >&2
   exit 1
