@@ -5,7 +5,7 @@
 # layers; and a QEMU session driven over its serial port.
 #
 #   source scripts/lib.sh; source handheld/guest.sh
-#   handheld_prepare                  # the cached base (built when missing)
+#   handheld_prepare DEB              # the cached base for that package (built when missing)
 #   handheld_stage STAGING            # the guest's init and board files into a directory
 #   handheld_cross_cc OUT SOURCE.c    # a static program for the guest's architecture
 #   handheld_layer STAGING LAYER      # a cpio of the directory STAGING
@@ -66,19 +66,22 @@ handheld_architecture=${handheld_system#*-}
 # Each system: its packages (their dependencies come along), kernel package,
 # modules (with theirs, modprobe --show-depends) and boards. dpkg and
 # libc-bin's ldconfig are there for dpkg -i; busybox gives the shell and the
-# tools, kmod modprobe.
+# tools, kmod modprobe. What the program needs comes from the package's own
+# Depends (handheld_prepare); named here is only what SDL loads at run time
+# and no package depends on.
 case "$handheld_system" in
   bookworm-armhf)
-    handheld_packages=busybox,kmod,dpkg,libc-bin,libsdl1.2debian
+    handheld_packages=busybox,kmod,dpkg,libc-bin
     handheld_kernel_package=linux-image-armmp
     handheld_machine=${VELMORA_HANDHELD_MACHINE:-vexpress}
     handheld_boards="vexpress virt" ;;
   trixie-arm64|trixie-armhf)
     # SDL 2 reads the keyboard and the joystick from evdev devices, which
-    # udevd marks (ID_INPUT_JOYSTICK, ID_INPUT_KEY); kmsdrm draws with GBM,
-    # EGL and GLES, which mesa's software renderer gives where no GPU is.
-    handheld_packages=base-files,busybox,kmod,dpkg,libc-bin,udev,libudev1,libstdc++6
-    handheld_packages+=,libsdl1.2debian,libsdl2-2.0-0,libdrm2,libgbm1,libegl1,libegl-mesa0,libgles2,libgl1-mesa-dri
+    # udevd marks (ID_INPUT_JOYSTICK, ID_INPUT_KEY); kmsdrm draws with GBM
+    # (which SDL 2 depends on), and with EGL and GLES, which it loads at run
+    # time: mesa's software renderer gives them where no GPU is.
+    handheld_packages=base-files,busybox,kmod,dpkg,libc-bin,udev,libudev1
+    handheld_packages+=,libegl1,libegl-mesa0,libgles2,libgl1-mesa-dri
     handheld_kernel_package=linux-image-arm64
     [ "$handheld_architecture" = armhf ] && handheld_kernel_package=linux-image-armmp
     handheld_machine=${VELMORA_HANDHELD_MACHINE:-virt}
@@ -253,13 +256,24 @@ handheld_patch_dtb() {  # kernel-tree out.dtb
   { dtc -q -I dtb -O dts "$dtb"; cat "$handheld_root/handheld/panel.dtsi"; } | dtc -q -I dts -O dtb -o "$2"
 }
 
-# Builds the base into build/handheld/SYSTEM/base-KEY/ unless it is there:
-#   root.cpio     the root file system (newc) with the kernel's modules
+# The packages a .deb depends on, comma-separated: of each alternative the
+# first, without its version.
+handheld_depends() {  # deb
+  dpkg-deb -f "$1" Depends | tr ',' '\n' | sed -e 's/|.*//' -e 's/([^)]*)//' -e 's/[[:space:]]//g' -e '/^$/d' | paste -sd,
+}
+
+# Builds the base for the package DEB (the commit's, which the guest
+# installs) into build/handheld/SYSTEM/base-KEY/ unless it is there:
+#   root.cpio     the root file system (newc) with the kernel's modules and
+#                 the package's dependencies
 #   vmlinuz       the kernel
 #   vexpress.dtb  the vexpress-a9 device tree with the panel (armhf)
 # Sets handheld_base to that directory.
-handheld_prepare() {
-  local key work start lock
+handheld_prepare() {  # deb
+  local key work start lock depends
+  depends=$(handheld_depends "$1") && [ -n "$depends" ] \
+    || { echo "handheld: $1 names no Depends" >&2; return 1; }
+  handheld_packages+=,$depends
   mkdir -p "$handheld_cache"
   # Runs using the base share a lock until they end; building it (which
   # removes older bases) takes it alone.

@@ -152,6 +152,51 @@ private_mount_propagation() {
   fi
 }
 
+# --- Fresh Debian roots -----------------------------------------------------------
+# debian_tarball SUITE VARIANT [mmdebstrap option...]: a root of that Debian
+# release as a tarball, made by mmdebstrap (root mode, in a mount and PID
+# namespace of its own, so that nothing stays mounted) from this machine's
+# own archive, without recommended packages or documentation. Cached in
+# build/roots/, keyed by what makes it; prints its path.
+debian_tarball() {
+  local suite=$1 variant=$2 mirror key tarball log
+  shift 2
+  mirror=$(debian_mirror) || { echo "$(basename "$0"): no Debian archive in this machine's apt sources" >&2; return 1; }
+  local options=(--mode=root --format=tar --variant="$variant" --quiet --aptopt='APT::Install-Recommends "false"'
+    --dpkgopt='path-exclude=/usr/share/man/*' --dpkgopt='path-exclude=/usr/share/doc/*'
+    --dpkgopt='path-exclude=/usr/share/locale/*' --dpkgopt='path-exclude=/usr/share/info/*' "$@")
+  # The root's apt reaches an https archive only with the certificates.
+  [[ $mirror != https:* ]] || options+=(--include=ca-certificates)
+  key=$(echo "${options[*]} $suite $mirror" | sha256sum | cut -c1-12)
+  tarball=$PWD/$velmora_build/roots/$suite-$variant-$key.tar
+  if [ ! -e "$tarball" ]; then
+    mkdir -p "$(dirname "$tarball")"
+    log=$tarball.log
+    local propagation start
+    propagation=$(private_mount_propagation) || return 1
+    start=$(date +%s)
+    timeout -k 10 900 unshare --mount --propagation "$propagation" --pid --fork --kill-child --mount-proc \
+      mmdebstrap "${options[@]}" "$suite" "$tarball.new" "$mirror" >"$log" 2>&1 \
+      || { tail -n 30 "$log" >&2; rm -f "$tarball.new"; echo "$(basename "$0"): mmdebstrap could not make the $suite root" >&2; return 1; }
+    mv "$tarball.new" "$tarball"
+    echo "$(basename "$0"): the $suite $variant root made in $(($(date +%s) - start)) s (${tarball#"$PWD"/})" >&2
+  fi
+  echo "$tarball"
+}
+
+# subordinate_ids_for_root: sbuild's and autopkgtest's unshare modes map
+# root's IDs into a user namespace through /etc/subuid and /etc/subgid.
+# Where root has no range there, one is written for the rest of the script
+# and taken out again when it ends.
+subordinate_ids_for_root() {
+  local file
+  for file in /etc/subuid /etc/subgid; do
+    grep -q '^root:' "$file" 2>/dev/null && continue
+    echo 'root:100000:65536' >> "$file"
+    on_exit "sed -i '/^root:100000:65536\$/d' $file"
+  done
+}
+
 # --- ROMs -----------------------------------------------------------------------
 # hex_to_rom SOURCE.hex ROM: writes the bytes of an annotated hex file
 # (tools/hex_rom.py reads the format).
@@ -238,18 +283,43 @@ run_tests_on_sdl() {
 }
 
 # note_wayland_results NAME CTEST_OUTPUT: a summary line for the window tests
-# on Wayland (named Wayland*) in that run, where it ran any: how many passed,
+# on Wayland (the cases' instances named .../Wayland) in that run, where it ran any: how many passed,
 # failed and were skipped. Classic SDL 1.2 has no Wayland driver, so there
 # its window cases are skipped, and only the session's refusal is checked.
 note_wayland_results() {
   local passed failed skipped
-  passed=$(grep -cE 'Test +#[0-9]+: Wayland[^ ]* \.*  +Passed' "$2" || true)
-  failed=$(grep -cE 'Test +#[0-9]+: Wayland[^ ]* \.*\*\*\*(Failed|Timeout|Exception)' "$2" || true)
-  skipped=$(grep -cE 'Test +#[0-9]+: Wayland[^ ]* \.*\*\*\*Skipped' "$2" || true)
+  local wayland='Test +#[0-9]+: [^ ]*/Wayland .*'
+  passed=$(grep -cE "$wayland  +Passed" "$2" || true)
+  failed=$(grep -cE "$wayland\*\*\*(Failed|Timeout|Exception)" "$2" || true)
+  skipped=$(grep -cE "$wayland\*\*\*Skipped" "$2" || true)
   [ $((passed + failed + skipped)) -gt 0 ] || return 0
   local line="Wayland window tests on SDL $1: $passed passed, $failed failed, $skipped skipped"
-  [ "$skipped" -eq 0 ] || case $1 in *classic*) line+=" (classic SDL 1.2 has no Wayland driver)" ;; esac
+  [ "$skipped" -eq 0 ] || case $1 in
+    *classic*) line+=" (classic SDL 1.2 has no Wayland driver)" ;;
+    *) line+=" (the cases that run on X alone)" ;;
+  esac
   note_result "$line"
+}
+
+# --- Stages side by side -----------------------------------------------------------
+# run_together COMMAND...: runs the shell command lines at the same time,
+# each with its output in a log of its own, and prints the logs in their
+# order once all have ended; fails when any failed. For stages that leave a
+# core idle: an emulated guest of one CPU, or apt and dpkg in a fresh root.
+run_together() {
+  local logs k failed=0 pids=()
+  logs=$(mktemp -d /tmp/velmora-together-XXXXXX)
+  remove_on_exit "$logs"
+  for ((k = 1; k <= $#; k++)); do
+    bash -c "${!k}" >"$logs/$k" 2>&1 &
+    pids+=($!)
+    on_exit "kill ${pids[-1]} 2>/dev/null && wait ${pids[-1]}"
+  done
+  for ((k = 1; k <= $#; k++)); do
+    wait "${pids[k - 1]}" || { failed=1; echo "$(basename "$0"): failed: ${!k}" >>"$logs/$k"; }
+    cat "$logs/$k"
+  done
+  return "$failed"
 }
 
 # --- Summary --------------------------------------------------------------------

@@ -43,9 +43,20 @@ run() {
     echo "$harness found a fault; the input is in $fuzz_build/artifacts/" >&2
     return 1
   fi
-  cat "$log" fuzz-*.log 2>/dev/null | grep -E '^#[0-9]+.*(DONE|pulse)' | tail -n 1 || true
-  cat "$log" fuzz-*.log 2>/dev/null | grep -E 'stat::number_of_executed_units' || true
+  cat "$log" fuzz-*.log 2>/dev/null | grep -E '^#[0-9]+.*(DONE|pulse)' | tail -n 1 | sed "s/^/$harness: /" || true
+  cat "$log" fuzz-*.log 2>/dev/null | grep -E 'stat::number_of_executed_units' | sed "s/^/$harness: /" || true
 }
 # A ROM's cost is its step budget, not its length: try long images at once.
+# With one process a harness, the two search at the same time.
+if [ "$jobs" -eq 1 ]; then
+  run RomFuzzer rom -len_control=0 &
+  rom=$!
+  run KeyMappingFuzzer keymap &
+  keymap=$!
+  status=0
+  wait "$rom" || status=1
+  wait "$keymap" || status=1
+  exit "$status"
+fi
 run RomFuzzer rom -len_control=0
 run KeyMappingFuzzer keymap

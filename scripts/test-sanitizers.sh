@@ -25,6 +25,6 @@ export SDL12COMPAT_OPENGL_SCALING="${SDL12COMPAT_OPENGL_SCALING-0}"
 # draws through EGL whatever the renderer, and leaves mesa's allocations and
 # its keyboard's xkbcommon state behind at SDL_Quit. The program the Wayland
 # window tests start gets these options instead: every check but the leak
-# check at the exit (tests/program/WaylandWindowTest.cpp).
+# check at the exit (tests/program/WindowTest.cpp).
 export VELMORA_WAYLAND_ASAN_OPTIONS="${VELMORA_WAYLAND_ASAN_OPTIONS-$ASAN_OPTIONS:detect_leaks=0}"
 run_tests_on_each_sdl "$(preset_directory sanitize)" unit program window

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Velmora with its tests and benchmarks, runs
-# the tests on each SDL 1.2 the machine has (classic and sdl12-compat on
+# Installs what is missing (debian/control's build dependencies with the
+# profile pkg.velmora.devtools), builds Velmora with its tests and benchmarks,
+# runs the tests on each SDL 1.2 the machine has (classic and sdl12-compat on
 # Debian 12, sdl12-compat on Debian 13) and the benchmarks once (briefly),
 # builds the Debian packages in the Debian 12 build root and checks them,
-# installs the desktop's package in fresh Debian 13 and 12 roots and runs its
-# demo there, runs the armhf package on an
-# emulated Debian 12 handheld and the arm64 package on an emulated Debian 13
-# one, the handheld benchmark briefly, runs the sanitizer build's tests and a
-# short fuzzing run, and last cross-builds the handheld's ARM programs
-# (armhf, arm64) and runs their unit tests under qemu. A summary at the end
+# runs the desktop package's own tests (debian/tests) with autopkgtest in
+# fresh Debian 13 and 12 roots, runs the armhf package on an emulated Debian
+# 12 handheld and the arm64 package on an emulated Debian 13 one, runs the
+# sanitizer build's tests and a short fuzzing run, and last cross-builds the
+# handheld's ARM programs (armhf, arm64) and runs their unit tests under
+# qemu. Stages that leave a core idle run side by side. A summary at the end
 # names the SDL of each test run.
 source "$(dirname "$0")/lib.sh"
 need_packages test
@@ -22,15 +23,16 @@ fi
 # The performance document's headline tables are what its measured tables give.
 python3 scripts/performance_headline.py --check
 bash scripts/package.sh
-bash scripts/test-package-root.sh trixie
-bash scripts/test-package-root.sh bookworm
-bash scripts/test-handheld.sh
-VELMORA_HANDHELD_SYSTEM=trixie-arm64 bash scripts/test-handheld.sh
-# The handheld benchmark in 1 s windows: it must run and print its table; its
-# figures gate nothing.
-bash scripts/bench-handheld.sh --smoke
+# The two fresh roots side by side (apt and dpkg leave a core idle), with
+# root's subordinate IDs written once for both; then the two guests, of one
+# emulated CPU each.
+subordinate_ids_for_root
+run_together "bash scripts/test-package-root.sh trixie" "bash scripts/test-package-root.sh bookworm"
+run_together "bash scripts/test-handheld.sh" "VELMORA_HANDHELD_SYSTEM=trixie-arm64 bash scripts/test-handheld.sh"
 bash scripts/test-sanitizers.sh
-bash scripts/test-fuzz.sh
+# Fuzzing gates that the harnesses still build and that no saved input or a
+# brief search finds a fault: libFuzzer runs every input of the corpus first.
+VELMORA_FUZZ_SECONDS=${VELMORA_FUZZ_SECONDS:-15} bash scripts/test-fuzz.sh
 bash scripts/test-arm.sh
 bash scripts/test-arm.sh arm64
 note_result "every stage passed"

@@ -69,7 +69,7 @@ if [ ! -e "$deb" ] || [ -n "$(find app machine input video cmake debian CMakeLis
   deb=$(ls "$run"/package/$(handheld_deb_pattern))
 fi
 
-handheld_prepare
+handheld_prepare "$deb"
 
 # The workloads and their ROMs in bench/roms/; the shipped demo runs in Velmora only.
 workloads=(compute idle draw full digit)

@@ -38,7 +38,7 @@ deb=${debs[0]}
 run=$(mktemp -d /tmp/velmora-handheld-XXXXXX)
 remove_on_exit "$run"
 start=$(date +%s)
-handheld_prepare
+handheld_prepare "$deb"
 
 # The per-run layer: init, tools, ROMs with their key mapping files, the package.
 stage=$run/layer

@@ -1,5 +1,5 @@
-// Looks at the program's window on an X server from outside, as the package
-// test does with a program that runs in another root:
+// Looks at the program's window on an X server from outside, as the
+// installed package's test does (debian/tests/demo-window, which builds it):
 //
 //   window-colours DISPLAY
 //
