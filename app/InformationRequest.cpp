@@ -64,7 +64,7 @@ int answerInformationRequest(InformationRequest request) {
     // A full disk or a closed output: say so, as a command that could not
     // answer must.
     const int reason = errno;
-    std::cerr << "velmora: write error" << (reason != 0 ? std::string(": ") + std::strerror(reason) : std::string())
-              << std::endl;
+    // One write: cerr hands each insertion to the system at once.
+    std::cerr << "velmora: write error" + (reason != 0 ? std::string(": ") + std::strerror(reason) : "") + "\n";
     return 1;
 }

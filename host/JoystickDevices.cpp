@@ -83,7 +83,7 @@ void leaveOutJoystickDevicesThatAreNoInput() {
     for (const std::string& warning : choice.warnings) std::cerr << warning << std::endl;
     if (choice.unnamedLeftOut > 0) {
         std::cerr << joystickDeviceVariable << ": " << choice.unnamedLeftOut
-                  << " more entries that are no input devices left out" << std::endl;
+                  << " more entries left out that are no input devices or cannot be opened" << std::endl;
     }
     if (choice.kept.empty()) {
         ::unsetenv(joystickDeviceVariable);

@@ -1,6 +1,7 @@
 #include "host/NameText.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace {
 
@@ -54,42 +55,32 @@ Piece pieceAt(const std::string& text, std::size_t at) {
 // The bytes of one piece in bash's $'...' form: the usual letters where the
 // shell has one, three octal digits otherwise.
 std::string ansiCQuoted(const std::string& bytes) {
+    static const char named[] = "\n\t\r", letters[] = "ntr";
     std::string quoted = "$'";
     for (const char c : bytes) {
-        switch (c) {
-        case '\n': quoted += "\\n"; continue;
-        case '\t': quoted += "\\t"; continue;
-        case '\r': quoted += "\\r"; continue;
-        default: break;
-        }
         const unsigned byte = static_cast<unsigned char>(c);
-        quoted += {'\\', static_cast<char>('0' + (byte >> 6)), static_cast<char>('0' + ((byte >> 3) & 7)),
-                   static_cast<char>('0' + (byte & 7))};
+        if (const char* at = c != '\0' ? std::strchr(named, c) : nullptr) {
+            quoted += {'\\', letters[at - named]};
+        } else {
+            quoted += {'\\', static_cast<char>('0' + (byte >> 6)), static_cast<char>('0' + ((byte >> 3) & 7)),
+                       static_cast<char>('0' + (byte & 7))};
+        }
     }
     return quoted + "'";
-}
-
-bool needsQuoting(const std::string& name) {
-    for (std::size_t at = 0; at < name.size();) {
-        const Piece piece = pieceAt(name, at);
-        if (piece.quoted) return true;
-        at += piece.length;
-    }
-    return false;
 }
 
 }  // namespace
 
 std::string nameText(const std::string& name) {
-    if (!needsQuoting(name)) return name;
     // Runs of ordinary characters go between single quotes; a single quote
     // and each quoted piece are written outside them.
     std::string quoted;
-    bool insideQuotes = false;
+    bool insideQuotes = false, anyQuoted = false;
     for (std::size_t at = 0; at < name.size();) {
         const Piece piece = pieceAt(name, at);
         const std::string bytes = name.substr(at, piece.length);
         at += piece.length;
+        anyQuoted = anyQuoted || piece.quoted;
         const bool ordinary = !piece.quoted && bytes != "'";
         if (ordinary != insideQuotes) {
             quoted += '\'';
@@ -100,5 +91,5 @@ std::string nameText(const std::string& name) {
         else quoted += ansiCQuoted(bytes);
     }
     if (insideQuotes) quoted += '\'';
-    return quoted;
+    return anyQuoted ? quoted : name;
 }

@@ -1,10 +1,7 @@
-/* Which SDL 1.2 runs, and the hints the program hands SDL 2 beneath
- * sdl12-compat so that it shows what classic SDL shows. Classic SDL reads
- * none of them. A hint the user has put in the environment, even empty,
- * always wins.
- *
- * Plain C in one header, compiled by the program and by the handheld's bare
- * references alike, so both start the same stack. A C caller defines
+/* Which SDL 1.2 runs, and the hints handed to SDL 2 beneath sdl12-compat so
+ * that it shows what classic SDL shows (classic SDL reads none). A hint the
+ * user has put in the environment, even empty, always wins. Plain C, for the
+ * program and the handheld's bare references alike; a C caller defines
  * _POSIX_C_SOURCE 200112L (setenv) before its first include. */
 #ifndef VELMORA_SDL2_HINTS_H
 #define VELMORA_SDL2_HINTS_H

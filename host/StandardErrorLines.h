@@ -1,7 +1,7 @@
 // Standard error as the program writes its diagnostics: whole lines, each
-// handed to the system in one write, and a failed write costs that line and
-// no more. (std::cerr's own buffer fails the stream for good at its first
-// failed write, such as EAGAIN on a launcher's non-blocking pipe.)
+// handed to the system in one write (a line longer than 64 KiB in more),
+// and a failed write costs that line and no more, where std::cerr's own
+// buffer fails the stream for good (EAGAIN on a launcher's pipe).
 #pragma once
 
 constexpr int standardErrorWaitLimitMs = 100;
@@ -10,10 +10,10 @@ constexpr int standardErrorWaitLimitMs = 100;
 // named one by one; the rest are only counted.
 constexpr long warningsNamedOneByOne = 10;
 
-// Puts the buffer under std::cerr for the rest of the process. Where standard
-// error is non-blocking and full, a line waits at most
-// standardErrorWaitLimitMs once per stall, and later lines are dropped until
-// one gets through. A blocking one blocks until a stop signal interrupts the
-// write; from then on nothing waits. A line cut part-way is ended before the
-// next. Call after catchStopSignals.
+// Puts the buffer under std::cerr for the rest of the process. A full
+// non-blocking standard error makes a line wait at most
+// standardErrorWaitLimitMs once per stall, and drops later lines until one
+// gets through; a blocking one blocks until a stop signal, after which
+// nothing waits. A line cut part-way is ended before the next. Call after
+// catchStopSignals.
 void writeStandardErrorInWholeLines();

@@ -8,8 +8,16 @@
 
 namespace {
 
+// Left to their defaults, these would kill the process with a console in
+// graphics mode; SDL's own handlers would only queue a window-close request,
+// which the machine ignores. SIGALRM is one of them because the two SDL
+// 1.2s leave it differently (classic SDL ignores it).
 constexpr int stopSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2};
+// Ignored, so that writes fail instead of killing the machine.
 constexpr int writeFailureSignals[] = {SIGPIPE, SIGXFSZ};
+// Terminal access from the background, which would stop the process again
+// on its way out (ncurses giving back the modes of a terminal it drew on).
+constexpr int terminalAccessSignals[] = {SIGTTOU, SIGTTIN};
 
 volatile sig_atomic_t stopSignal = 0;  // the platform's one way into a handler
 
@@ -27,29 +35,29 @@ bool stopClockMade = false;
 void onStopSignal(int signalNumber) {
     if (stopSignal != 0) endAtOnce();  // a second stop: the first one is stuck, or the user insists
     stopSignal = signalNumber;
-    if (!stopClockMade) return;
+    if (!stopClockMade) endAtOnce();   // nothing would bound the way out (no timer to be had: ulimit -i 0)
+    for (const int access : terminalAccessSignals) ::signal(access, SIG_IGN);
     itimerspec bound = {};
     bound.it_value.tv_sec = stopHonourLimitMs / 1000;
     bound.it_value.tv_nsec = static_cast<long>(stopHonourLimitMs % 1000) * 1000000L;
     ::timer_settime(stopClock, 0, &bound, nullptr);
 }
 
-void onStopClock(int) {
-    endAtOnce();
-}
-
-int stopClockSignal() {
-    return SIGRTMIN;
+// The same signal sent from outside (kill -s RTMIN, or left pending by a
+// launcher) is no expiry of the clock, and is ignored.
+void onStopClock(int, siginfo_t* info, void*) {
+    if (info->si_code == SI_TIMER && stopSignal != 0) endAtOnce();
 }
 
 void makeStopClock(const sigset_t& blockedInHandlers) {
     struct sigaction expiry = {};
-    expiry.sa_handler = onStopClock;
+    expiry.sa_sigaction = onStopClock;
+    expiry.sa_flags = SA_SIGINFO;
     expiry.sa_mask = blockedInHandlers;
-    sigaction(stopClockSignal(), &expiry, nullptr);
+    sigaction(SIGRTMIN, &expiry, nullptr);
     sigevent event = {};
     event.sigev_notify = SIGEV_SIGNAL;
-    event.sigev_signo = stopClockSignal();
+    event.sigev_signo = SIGRTMIN;
     stopClockMade = ::timer_create(CLOCK_MONOTONIC, &event, &stopClock) == 0;
 }
 
@@ -69,7 +77,7 @@ void catchStopSignals() {
     for (const int signalNumber : stopSignals) {
         if (!ignoredOnEntry(signalNumber)) sigaddset(&caught, signalNumber);
     }
-    sigaddset(&caught, stopClockSignal());
+    sigaddset(&caught, SIGRTMIN);
     makeStopClock(caught);
 
     // No SA_RESTART: a stop interrupts a blocking call (a write to a full
@@ -82,11 +90,7 @@ void catchStopSignals() {
     }
     // A mask inherited from the launcher would hold them back for ever.
     sigprocmask(SIG_UNBLOCK, &caught, nullptr);
-
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    for (const int signalNumber : writeFailureSignals) sigaction(signalNumber, &ignore, nullptr);
+    for (const int signalNumber : writeFailureSignals) ::signal(signalNumber, SIG_IGN);
 }
 
 int stopSignalReceived() {

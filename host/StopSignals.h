@@ -1,19 +1,12 @@
-// The signals that ask a process to end (SIGHUP, SIGINT, SIGQUIT, SIGALRM,
-// SIGTERM, SIGUSR1, SIGUSR2) end the main loop instead, so SDL_Quit gives a
-// framebuffer console back in text mode, and the exit status is 128 + the
-// signal's number. Left to their defaults they would kill the process with
-// the console in graphics mode; SDL's own handlers only queue a window-close
-// request, which the machine ignores. SIGALRM is caught because the two SDL
-// 1.2s leave it differently (classic SDL ignores it, sdl12-compat leaves the
-// default). One the launcher set to be ignored stays ignored. SIGPIPE and
-// SIGXFSZ are ignored, so writes fail instead of killing the machine; crash
-// signals stay with SDL's parachute.
+// The stop signals (SIGHUP, SIGINT, SIGQUIT, SIGALRM, SIGTERM, SIGUSR1,
+// SIGUSR2) end the main loop, so that SDL_Quit gives a console back; the
+// exit status is then 128 + the signal's number. velmora(6) CONTROLS says
+// which signals are caught, ignored or left to SDL, and why.
 //
-// A stop is looked at between start-up steps and instructions, so a call
-// into SDL that never returns (Xlib on a stopped X server) would hold it:
-// a stop not honoured within stopHonourLimitMs, or a second stop, ends the
-// process at once with 128 + the first stop's number, after
-// restoreTerminalModes.
+// A stop not honoured within stopHonourLimitMs (a call into SDL that never
+// returns), a second stop, or any stop where the timer that bounds it could
+// not be made, ends the process from the handler, after
+// restoreTerminalModes, with 128 + the first stop's number.
 #pragma once
 
 constexpr long stopHonourLimitMs = 2000;

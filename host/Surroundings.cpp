@@ -32,6 +32,11 @@ SdlSurroundings settleSdlBeforeInit() {
 
 std::string settleSdlAfterInit(const char* videoDriver, const SdlSurroundings& surroundings) {
     std::string refusal = refusalOfVideoDriver(videoDriver, surroundings.videoDriver);
-    if (refusal.empty()) setSdlHintsUnlessSet(sdlHintsBeforeVideoMode(surroundings.compatibilityLayer, videoDriver));
-    return refusal;
+    if (!refusal.empty()) return refusal;
+    setSdlHintsUnlessSet(sdlHintsBeforeVideoMode(surroundings.compatibilityLayer, videoDriver));
+    const VideoDriverSurroundings& drawing = surroundings.videoDriver;
+    if (std::string(videoDriver) == "caca" && drawing.outputIsTerminal && !drawing.cacaOutputChosen) {
+        keepTerminalUndo(drawing.terminalUndo);
+    }
+    return {};
 }

@@ -1,26 +1,21 @@
-// Whether the system has a terminal description (a compiled terminfo entry)
-// for a terminal type, found where ncurses looks: ncurses, which classic
-// SDL's caca starts, ends the whole process from inside SDL_Init on a TERM it
-// has no description of. The program asks first, without loading ncurses.
+// What ncurses makes of a terminal type, asked of ncurses itself: classic
+// SDL's caca starts ncurses, which ends the whole process from inside
+// SDL_Init on a TERM it cannot set up. libtinfo (ncurses' terminal library)
+// is loaded only here, with dlopen: where it is missing (a bundle on a
+// system without ncurses) no caca can start either, and the program runs on.
 #pragma once
 
 #include <string>
-#include <vector>
 
-// The variables the search reads; null when unset.
-struct TerminfoVariables {
-    const char* terminfo;      // TERMINFO
-    const char* home;          // HOME
-    const char* terminfoDirs;  // TERMINFO_DIRS
+struct TerminalDescription {
+    bool described;    // ncurses can set up the type; false for an empty one
+    // What ncurses' endwin sends to give such a terminal back, for an end
+    // that cannot wait for it: mouse reporting off, the normal cursor and
+    // attributes, the normal screen, the keypad's normal mode.
+    std::string undo;
 };
 
-// The directories searched, in order, as ncurses searches: TERMINFO,
-// ~/.terminfo, each of TERMINFO_DIRS (':' between; an empty one is the
-// system's directory), then the system's directories. A directory may come
-// twice.
-std::vector<std::string> terminfoDirectories(const TerminfoVariables& variables);
-
-// True when the entry (x/xterm for "xterm") is, in one of those directories, a
-// regular file that starts with one of terminfo's two magic numbers. A type
-// with a '/', "." and ".." name no entry.
-bool hasTerminalDescription(const std::string& terminalType);
+// The type as setupterm finds it, for output on standard output. Where
+// libtinfo cannot be loaded, a non-empty type counts as described and there
+// is nothing to undo.
+TerminalDescription describeTerminal(const std::string& terminalType);

@@ -33,6 +33,15 @@ SavedTerminal controlling;  // the controlling terminal, or standard input
 SavedTerminal output;       // standard output, where it is another terminal (caca draws there)
 SavedConsole console;
 
+// What gives back the terminal that caca draws on, and a non-blocking way
+// to it (its own open file, so no one else's becomes non-blocking).
+struct TerminalUndo {
+    int fd = -1;
+    char bytes[256];
+    std::size_t length = 0;
+};
+TerminalUndo undo;
+
 int openControllingTerminal() {
     const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0) return fd;
@@ -60,29 +69,14 @@ void saveConsole(int fd) {
     console = {true, kdMode, keyboardMode, switching, state.v_active};
 }
 
-// "/dev/ttyN" written by hand: snprintf is not safe in a signal handler.
-void vtPath(unsigned short number, char (&path)[16]) {
-    const char prefix[] = "/dev/tty";
-    std::size_t at = 0;
-    for (const char c : prefix) {
-        if (c != '\0') path[at++] = c;
-    }
-    char digits[6];
-    std::size_t count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + number % 10);
-        number /= 10;
-    } while (number != 0);
-    while (count > 0) path[at++] = digits[--count];
-    path[at] = '\0';
-}
-
 // The VT that SDL moved to: text mode, the keyboard as the program's own VT
 // had it, switching by the kernel again, so the switch back needs nobody's
 // leave.
 void releaseVt(unsigned short number) {
-    char path[16];
-    vtPath(number, path);
+    // "/dev/ttyN" by hand (N is at most 63): snprintf is not safe in a signal handler.
+    char path[] = "/dev/tty\0\0";
+    path[8] = static_cast<char>('0' + (number >= 10 ? number / 10 : number));
+    if (number >= 10) path[9] = static_cast<char>('0' + number % 10);
     const int fd = ::open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return;
     vt_mode automatic = {};
@@ -119,7 +113,27 @@ void restoreModes(const SavedTerminal& terminal) {
     ::tcsetattr(terminal.fd, TCSANOW, &terminal.modes);
 }
 
+// CAN first: it ends an escape sequence that a cut frame left open.
+void sendUndo() {
+    if (undo.fd < 0) return;
+    if (::write(undo.fd, undo.bytes, undo.length) == static_cast<ssize_t>(undo.length)) return;
+    // Nobody reads the terminal: what waits there is a frame nobody will
+    // see, and makes room for the undo.
+    ::tcflush(undo.fd, TCOFLUSH);
+    const ssize_t ignored = ::write(undo.fd, undo.bytes, undo.length);
+    (void)ignored;
+}
+
 }  // namespace
+
+void keepTerminalUndo(const std::string& sequences) {
+    const char* name = ::ttyname(STDOUT_FILENO);
+    if (sequences.empty() || sequences.size() >= sizeof undo.bytes || name == nullptr) return;
+    undo.bytes[0] = '\030';
+    sequences.copy(undo.bytes + 1, sequences.size());
+    undo.length = sequences.size() + 1;
+    undo.fd = ::open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
 
 void saveTerminalModes() {
     const int fd = openControllingTerminal();
@@ -135,10 +149,8 @@ void saveTerminalModes() {
 }
 
 void restoreTerminalModes() {
-    // tcsetattr from outside the foreground would stop the process instead.
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGTTOU, &ignore, nullptr);
+    ::signal(SIGTTOU, SIG_IGN);  // tcsetattr from outside the foreground would stop the process instead
+    sendUndo();
     if (console.present) restoreConsole();
     restoreModes(controlling);
     restoreModes(output);

@@ -1,17 +1,23 @@
 // What SDL changes on the terminal the program runs on, saved before SDL
-// starts, for an end that cannot wait for SDL_Quit to give it back. On a
-// Linux console (VT) SDL's framebuffer and KMS/DRM drivers put it into
-// graphics mode and take its keyboard (classic SDL as root also moves to a VT
-// of its own); under caca, ncurses puts the terminal into raw mode without
-// echo. The screen's content and ncurses' alternate screen are not given
-// back: only SDL could.
+// starts, for an end that cannot wait for SDL_Quit to give it back: a Linux
+// console's (VT's) graphics mode, keyboard mode and VT, and the modes and
+// screen ncurses sets under caca. The screen's content only SDL could give
+// back.
 #pragma once
 
-// Call in main before SDL starts. Saves nothing where standard input and the
+#include <string>
+
+// Call before SDL starts. Saves nothing where standard input and the
 // controlling terminal are no terminals.
 void saveTerminalModes();
 
-// Async-signal-safe. Puts the VT back in text mode with the keyboard mode and
-// VT switching it had, returns to the VT the program started on, and gives a
-// terminal its saved modes if the program is in its foreground.
+// Where caca draws on the terminal of standard output, after SDL_Init: the
+// sequences that undo what ncurses sent there (TerminalDescription.h).
+void keepTerminalUndo(const std::string& sequences);
+
+// Async-signal-safe. Sends the kept undo without waiting (discarding a full
+// terminal's unread output for it), puts a VT back in text mode with the
+// keyboard mode and VT switching it had and on the VT the program started
+// on, and gives a terminal its saved modes if the program is in its
+// foreground.
 void restoreTerminalModes();

@@ -12,14 +12,10 @@
 namespace {
 
 constexpr const char* terminalDriver = "caca";
-// Drivers that draw into memory only.
-constexpr const char* invisibleDrivers[] = {"offscreen", "dummy"};
 
+// Drivers that draw into memory only.
 bool isInvisible(const std::string& driver) {
-    for (const char* invisible : invisibleDrivers) {
-        if (driver == invisible) return true;
-    }
-    return false;
+    return driver == "offscreen" || driver == "dummy";
 }
 
 std::string noDisplay(const std::string& why) {
@@ -53,10 +49,6 @@ bool outputInBackground() {
 std::string environmentText(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? value : "";
-}
-
-bool onlyWaylandIsSet() {
-    return !environmentText("WAYLAND_DISPLAY").empty() && environmentText("DISPLAY").empty();
 }
 
 }  // namespace
@@ -100,16 +92,23 @@ std::string refusalOfVideoDriver(const std::string& driver, const VideoDriverSur
 
 VideoDriverSurroundings settleVideoDriverBeforeInit() {
     const bool outputIsTerminal = ::isatty(STDOUT_FILENO) == 1;
-    const std::string terminalType = environmentText("TERM");
+    const std::string terminalType = environmentText("TERM"), named = environmentText("SDL_VIDEODRIVER");
+    const bool compatibilityLayer = sdlIsCompatibilityLayer();
+    const bool cacaOutputChosen = !environmentText("CACA_DRIVER").empty();
+    const bool ncursesMayStart =
+        !compatibilityLayer && !cacaOutputChosen && (named.empty() || namesVideoDriver(named, terminalDriver));
+    const TerminalDescription terminal =
+        ncursesMayStart ? describeTerminal(terminalType) : TerminalDescription{!terminalType.empty(), ""};
     const VideoDriverSurroundings surroundings = {
-        environmentText("SDL_VIDEODRIVER"),
+        named,
         outputIsTerminal,
         outputIsTerminal && !outputInBackground(),
         terminalType,
-        hasTerminalDescription(terminalType),
-        !environmentText("CACA_DRIVER").empty(),
+        terminal.described,
+        cacaOutputChosen,
         environmentText("DISPLAY"),
-        onlyWaylandIsSet() && !sdlIsCompatibilityLayer(),
+        !environmentText("WAYLAND_DISPLAY").empty() && environmentText("DISPLAY").empty() && !compatibilityLayer,
+        terminal.undo,
     };
     // libcaca's output that draws nothing; classic SDL's caca driver then
     // starts without touching the terminal, and is refused once chosen. It

@@ -1,14 +1,11 @@
 // Which of SDL's video drivers the program accepts when the user has not
-// named one in SDL_VIDEODRIVER. Where SDL finds neither X nor a console, what
-// it falls back on shows nobody anything: classic SDL's caca draws letters
-// into standard output, through ncurses, which ends or stops the process on a
-// bad TERM or from a background job; SDL 2's offscreen draws into memory.
-// Such a driver is refused unless named; libcaca gets its null output
-// (CACA_DRIVER=null) where caca cannot draw on a terminal, so starting it
-// writes nothing and ends nothing. A CACA_DRIVER the user set to a driver
-// wins; an empty one counts as unset, as libcaca reads it. Classic SDL has
-// no Wayland driver: on a session with only WAYLAND_DISPLAY, the refusal of
-// the driver it fell to says so instead.
+// named one in SDL_VIDEODRIVER. Where SDL finds neither X nor a console, it
+// falls back on a driver that shows nobody anything: classic SDL's caca
+// (letters on standard output, through ncurses, which ends or stops the
+// process on a bad TERM or from a background job) or SDL 2's offscreen.
+// Such a driver is refused unless named, and libcaca gets its null output
+// (CACA_DRIVER=null) where caca cannot draw on a terminal, so that starting
+// it writes and ends nothing. velmora(6) ENVIRONMENT has the rules.
 #pragma once
 
 #include <string>
@@ -19,11 +16,12 @@ struct VideoDriverSurroundings {
     bool outputIsTerminal;            // standard output is a terminal
     bool outputInForeground;          // and this process is not a background job there
     std::string terminalType;         // TERM, empty when unset
-    bool terminalTypeDescribed;       // the system has a terminal description of it
+    bool terminalTypeDescribed;       // ncurses can set it up (TerminalDescription.h)
     bool cacaOutputChosen;            // the user set CACA_DRIVER, to something
     std::string xDisplay;             // DISPLAY, empty when unset
     // WAYLAND_DISPLAY names the only display, and this SDL is classic SDL 1.2.
     bool onlyWaylandWithoutDriver = false;
+    std::string terminalUndo = {};    // what gives a terminal of TERM back from caca
 };
 
 // True when SDL_VIDEODRIVER names the driver (SDL compares names without
@@ -40,6 +38,8 @@ bool terminalDriverDrawsNothing(const VideoDriverSurroundings& surroundings);
 std::string refusalOfVideoDriver(const std::string& driver, const VideoDriverSurroundings& surroundings);
 
 // Reads the surroundings and sets CACA_DRIVER where the terminal driver is
-// to draw nothing. Call before SDL_Init and before any other setting the
+// to draw nothing. ncurses is asked about TERM only where caca may start it:
+// on classic SDL, with SDL_VIDEODRIVER unset or naming caca, and CACA_DRIVER
+// unset. Call before SDL_Init and before any other setting the
 // program makes, so only the user's own variables count.
 VideoDriverSurroundings settleVideoDriverBeforeInit();

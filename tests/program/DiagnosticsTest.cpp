@@ -3,14 +3,19 @@
 // line of the program's own that the page lists is written by one of the
 // cases, on the SDL 1.2 under test. Where only one SDL 1.2 can write a line (classic SDL's caca and its
 // missing Wayland driver, SDL 2's offscreen driver and Wayland's library),
-// the case says which; the other SDL must not write it.
+// the case says which; the other SDL must not write it. And the page says
+// what holds of stops, names, lines and crash signals, which the tests named
+// beside each sentence show of the program.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -146,7 +151,7 @@ const std::vector<Case> cases = {
          start.options.environment.push_back({"SDL_JOYSTICK_DEVICE", list});
          return start;
      },
-     "SDL_JOYSTICK_DEVICE: 2 more entries that are no input devices left out\n" "Opcode 123"},
+     "SDL_JOYSTICK_DEVICE: 2 more entries left out that are no input devices or cannot be opened\n" "Opcode 123"},
     // SDL
     {"a video driver SDL has not",
      [](const ScratchDirectory& f) { return Start{{f.write("a.ch8", callingRom)}, ProgramOptions().videoDriver("velmora-none")}; },
@@ -302,5 +307,112 @@ TEST(Diagnostics, TheManualListsEveryLineAndACaseWritesEachOne) {
         // Another program's line is the program's own only where a case
         // says it writes it.
         if (listed.programs) ADD_FAILURE() << "the manual lists a line that no case writes: " << listed.shown;
+    }
+}
+
+namespace {
+
+// The page's text with its macros and font changes taken out, and every
+// run of white space one space, so that a sentence reads as it is shown.
+std::string pageText(const std::string& path) {
+    std::ifstream page(path);
+    std::string text, line;
+    while (std::getline(page, line)) {
+        if (!line.empty() && line[0] == '.') {
+            const std::size_t space = line.find(' ');
+            const std::string macro = line.substr(1, space == std::string::npos ? std::string::npos : space - 1);
+            line = space == std::string::npos ? "" : line.substr(space + 1);
+            // Alternating fonts join their arguments without a space.
+            if (macro.size() == 2 && macro != "TP" && macro != "PP" && macro != "SS" && macro != "SH") {
+                std::string joined;
+                bool quoted = false;
+                for (const char c : line) {
+                    if (c == '"') quoted = !quoted;
+                    else if (c != ' ' || quoted) joined += c;
+                }
+                line = joined;
+            }
+        }
+        text += line + " ";
+    }
+    std::string plain;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text.compare(at, 2, "\\f") == 0 && at + 2 < text.size()) {
+            at += 2;  // \fB, \fI, \fR, \fP
+        } else if (text.compare(at, 2, "\\-") == 0 || text.compare(at, 2, "\\e") == 0) {
+            plain += text[++at] == '-' ? '-' : '\\';
+        } else if (text[at] == '"') {
+            continue;
+        } else if (text[at] != ' ' || (!plain.empty() && plain.back() != ' ')) {
+            plain += text[at];
+        }
+    }
+    return plain;
+}
+
+}  // namespace
+
+TEST(Diagnostics, TheManualSaysWhatHolds) {
+    const std::string page = pageText(VELMORA_MANUAL_PAGE);
+    ASSERT_FALSE(page.empty());
+    const char* const sentences[] = {
+        // Names: TruthfulLines.ANameWithAC1ControlIsQuoted, NameTextTest.cpp.
+        "written quoted as GNU ls --quoting-style=shell-escape quotes it, so each line stays one line",
+        "this is not what bash 5.2's printf %q gives (it writes $'bad\\nfile.ch8'), but both paste back exactly.",
+        // Lines: TruthfulLines.EachLineGoesOutInOneWriteUpTo64KiB.
+        "Each line of up to 64 KiB goes out whole, in one write.",
+        // Stops: StuckStopTest.cpp, StuckStopWindowTest.cpp.
+        "the exit status is that of the first stop taken.",
+        "Two stops that are pending together (both sent while the program was stopped) are taken lowest number "
+        "first: SIGTERM and then SIGHUP give 129.",
+        "a SIGRTMIN from anywhere else is ignored.",
+        "every stop ends the program at once in the same way.",
+        // Caca's terminal: TerminalKeys.UnderCacaEscapeTypedInTheTerminalQuitsAndCtrlCEndsNothing.
+        "Under caca, which draws in that same terminal, Ctrl+C and Ctrl+\\ send nothing: ncurses puts the "
+        "terminal into raw mode, which turns its signal keys off",
+        // The X server gone: StuckStopWindow.AnXServerThatGoesAwayEndsTheProgramWithStatusOne.
+        "Also when the connection to the X server breaks while the program runs (the server ended or failed): "
+        "Xlib, beneath SDL, then ends the process with status 1",
+        // Crash signals: Diagnostics.CrashSignalsAreCaughtByClassicSdlOnly.
+        "Classic SDL catches them: it shuts down, and the signal then ends the process.",
+        "sdl12-compat catches none of them: the signal ends the process at once (SIGSEGV gives 139)",
+    };
+    for (const char* sentence : sentences) EXPECT_NE(page.find(sentence), std::string::npos) << sentence;
+}
+
+namespace {
+
+// The signals that /proc/PID/status says the process catches.
+unsigned long long caughtSignals(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigCgt:", 0) == 0) return std::stoull(line.substr(7), nullptr, 16);
+    }
+    return 0;
+}
+
+}  // namespace
+
+// Classic SDL's parachute catches the crash signals, shuts SDL down and
+// raises the signal again; sdl12-compat leaves them at their default. Either
+// way the signal ends the process.
+TEST(Diagnostics, CrashSignalsAreCaughtByClassicSdlOnly) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's runtime takes the crash signals itself";
+#endif
+    const bool classic = sdlUnderTest() == Sdl::classic;
+    for (const int signalNumber : {SIGSEGV, SIGBUS, SIGFPE}) {
+        SCOPED_TRACE(strsignal(signalNumber));
+        ScratchDirectory directory;
+        directory.write("test.rom", announcingRom);
+        Program program({}, directory.path());
+        ASSERT_TRUE(program.waitForText(unknownCallLine)) << program.standardError();
+        const bool caught = (caughtSignals(program.id()) >> (signalNumber - 1) & 1) != 0;
+        EXPECT_EQ(caught, classic);
+        program.sendSignal(signalNumber);
+        const std::optional<int> status = program.waitForEnd();
+        ASSERT_TRUE(status.has_value()) << "still running";
+        EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signalNumber) << "status " << *status;
     }
 }

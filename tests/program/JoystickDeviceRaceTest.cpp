@@ -69,7 +69,7 @@ TEST(JoystickDeviceRace, AnEntrySwappedToDevZeroAfterTheCheckNeverReachesSdl) {
         named += "SDL_JOYSTICK_DEVICE: /none/" + std::to_string(k) + ": No such file or directory; left out\n";
     }
     named += "SDL_JOYSTICK_DEVICE: " + std::to_string(missingEntries - 9) +
-             " more entries that are no input devices left out\n";
+             " more entries left out that are no input devices or cannot be opened\n";
     EXPECT_EQ(errors.compare(firstLineEnd + 1, named.size(), named), 0) << errors.substr(0, 1500);
     EXPECT_EQ(errors.compare(firstLineEnd + 1 + named.size(), unknownCallLine.size(), unknownCallLine), 0);
 }

@@ -187,7 +187,8 @@ const DiagnosticTemplate* templateFor(const std::vector<DiagnosticTemplate>& tem
 std::vector<std::string> wholeLines(const std::string& text) {
     std::vector<std::string> lines;
     for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-        lines.push_back(text.substr(start, end - start));
+        const bool carriageReturn = end > start && text[end - 1] == '\r';  // Xlib ends some lines in CR LF
+        lines.push_back(text.substr(start, end - start - (carriageReturn ? 1 : 0)));
     }
     return lines;
 }

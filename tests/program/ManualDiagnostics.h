@@ -31,6 +31,7 @@ std::vector<DiagnosticTemplate> manualDiagnostics(const std::string& pagePath);
 // text that does not vary), or null when none does.
 const DiagnosticTemplate* templateFor(const std::vector<DiagnosticTemplate>& templates, const std::string& line);
 
-// The whole lines of the text, without their newlines; a last line without
-// one (a program killed mid-write) is left out.
+// The whole lines of the text, without their newlines (or the CR LF that
+// ends some of Xlib's); a last line without one (a program killed
+// mid-write) is left out.
 std::vector<std::string> wholeLines(const std::string& text);

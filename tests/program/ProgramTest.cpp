@@ -88,8 +88,9 @@ TEST(Program, StopSignalsEndTheProgramCleanly) {
 
 namespace {
 
-// How a crash signal ends the program: by the signal, which SDL's parachute
-// raises again after shutting SDL down. Under AddressSanitizer, which takes
+// How a crash signal ends the program: by the signal (classic SDL's
+// parachute raises it again after shutting SDL down; sdl12-compat leaves it
+// at its default). Under AddressSanitizer, which takes
 // the crash signals before SDL starts, by the sanitizer's report and status 1.
 int crashEnd(int signalNumber) {
 #if defined(__SANITIZE_ADDRESS__)
@@ -119,7 +120,7 @@ TEST(Program, OtherSignalsAreIgnoredOrLeftToSdl) {
         {SIGALRM, {SIGALRM}, 128 + SIGTERM},              // a launcher's choice, kept
         {SIGINT, {SIGINT, SIGQUIT}, 128 + SIGTERM},       // a shell's background job
         {SIGQUIT, {SIGINT, SIGQUIT}, 128 + SIGTERM},
-        {SIGSEGV, {}, crashEnd(SIGSEGV)},  // crash signals stay with SDL's parachute, which re-raises
+        {SIGSEGV, {}, crashEnd(SIGSEGV)},  // crash signals are left as SDL leaves them: they end the process
         {SIGFPE, {}, crashEnd(SIGFPE)},
     };
     for (const Case& c : cases) {

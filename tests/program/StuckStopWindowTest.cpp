@@ -1,15 +1,18 @@
 // A stop that the main loop cannot honour, because Xlib waits on an X server
 // that has stopped answering (SIGSTOP), ends the program all the same: at the
 // bound after the stop, or at once on a second stop signal, with 128 + the
-// first stop's number. Xlib's wait goes on after every signal, so before the
-// bound only the end from outside SDL ends it. On either SDL 1.2, as the
-// program loads it.
+// first stop's number; at once, where no timer can bound it. Xlib's wait
+// goes on after every signal, so before the bound only the end from outside
+// SDL ends it. And an X server that goes away ends the program by Xlib's
+// hand. On either SDL 1.2, as the program loads it.
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <stdlib.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,11 +42,14 @@ TEST(StuckStopWindow, AStopWhileTheXServerDoesNotAnswerEndsTheProgram) {
         const char* name;
         bool stoppedBeforeStart;  // else stopped once the machine runs
         bool secondSignal;        // SIGINT after the SIGTERM
+        bool noTimer = false;     // started as after "ulimit -i 0": no signal can be queued, so no timer made
     } cases[] = {
         {"stopped before the start, one stop", true, false},
         {"stopped while the ROM draws, one stop", false, false},
         {"stopped while the ROM draws, a second stop", false, true},
         {"stopped before the start, a second stop", true, true},
+        {"stopped while the ROM draws, one stop, no timer", false, false, true},
+        {"stopped before the start, one stop, no timer", true, false, true},
     };
     ScratchDirectory directory;
     const std::string rom = directory.write("draws.ch8", drawingRom);
@@ -52,7 +58,13 @@ TEST(StuckStopWindow, AStopWhileTheXServerDoesNotAnswerEndsTheProgram) {
         XServer server;
         ASSERT_FALSE(server.name.empty()) << "Xvfb did not start";
         if (c.stoppedBeforeStart) server.freeze();
+        // The program inherits this process's limit for the moment it starts.
+        rlimit queued = {};
+        ::getrlimit(RLIMIT_SIGPENDING, &queued);
+        const rlimit none = {0, queued.rlim_max};
+        if (c.noTimer) ::setrlimit(RLIMIT_SIGPENDING, &none);
         Program program({rom}, directory.path(), ProgramOptions().display({{"DISPLAY", server.name}}));
+        if (c.noTimer) ::setrlimit(RLIMIT_SIGPENDING, &queued);
         ASSERT_TRUE(program.started());
         if (!c.stoppedBeforeStart) {
             ASSERT_TRUE(program.waitForText(runningLine)) << program.standardError();
@@ -70,11 +82,30 @@ TEST(StuckStopWindow, AStopWhileTheXServerDoesNotAnswerEndsTheProgram) {
         }
         EXPECT_EQ(program.waitForExit(), 128 + SIGTERM) << program.standardError();
         const auto took = Clock::now() - stop;
-        if (c.secondSignal) {
-            EXPECT_LT(took, lateness) << "the second stop did not end the program at once";
+        if (c.secondSignal || c.noTimer) {
+            EXPECT_LT(took, lateness) << "the stop did not end the program at once";
         } else {
             EXPECT_GE(took, honourLimit) << "ended before the bound: the stop was not waited for";
             EXPECT_LT(took, honourLimit + lateness);
         }
     }
+}
+
+// Xlib ends the process with status 1 when its connection to the server
+// breaks, after two lines of its own on standard error.
+TEST(StuckStopWindow, AnXServerThatGoesAwayEndsTheProgramWithStatusOne) {
+    ScratchDirectory directory;
+    const std::string rom = directory.write("draws.ch8", drawingRom);
+    auto server = std::make_unique<XServer>();
+    const std::string name = server->name;
+    ASSERT_FALSE(name.empty()) << "Xvfb did not start";
+    Program program({rom}, directory.path(), ProgramOptions().display({{"DISPLAY", name}}));
+    ASSERT_TRUE(program.waitForText(runningLine)) << program.standardError();
+    server.reset();
+    EXPECT_EQ(program.waitForExit(), 1) << program.standardError();
+    // Xlib's line for a server that closed the connection; a broken one
+    // gives its "XIO:  fatal IO error" pair instead.
+    const std::string errors = program.standardError();
+    EXPECT_TRUE(errors.find("\nX connection to " + name + " broken") != std::string::npos ||
+                errors.find("\nXIO:  fatal IO error ") != std::string::npos) << errors;
 }

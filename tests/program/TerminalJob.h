@@ -24,7 +24,9 @@
 
 class TerminalJob {
 public:
-    TerminalJob(const std::string& rom, const std::string& directory, bool background) {
+    // The driver as SDL_VIDEODRIVER names it; null: SDL chooses.
+    TerminalJob(const std::string& rom, const std::string& directory, bool background,
+                const char* videoDriver = nullptr) {
         terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0) return;
         const std::string screenName = ::ptsname(terminal);
@@ -38,7 +40,7 @@ public:
             const int screen = ::open(screenName.c_str(), O_RDWR | O_CLOEXEC);
             if (screen < 0) ::_exit(126);
             const pid_t job = forkTiedChild();
-            if (job == 0) runJob(rom, directory, background, screen, errorEnds[1], reportEnds[1]);
+            if (job == 0) runJob(rom, directory, background, videoDriver, screen, errorEnds[1], reportEnds[1]);
             ::waitpid(job, nullptr, 0);
             ::_exit(0);
         }
@@ -62,6 +64,7 @@ public:
 
     bool started() const { return program > 0; }
     void sendSignal(int signalNumber) const { ::kill(program, signalNumber); }
+    pid_t id() const { return program; }
 
     // Reads the terminal and standard error until the program ends or the
     // deadline passes; the raw wait status, or nothing.
@@ -84,10 +87,10 @@ public:
 private:
     // In the job's process: starts the program, says its pid, collects it
     // and says its status.
-    [[noreturn]] static void runJob(const std::string& rom, const std::string& directory, bool background, int screen,
-                                    int errorEnd, int reportEnd) {
+    [[noreturn]] static void runJob(const std::string& rom, const std::string& directory, bool background,
+                                    const char* videoDriver, int screen, int errorEnd, int reportEnd) {
         if (background) ::setpgid(0, 0);
-        Program program({rom}, directory, ProgramOptions().videoDriver(nullptr)
+        Program program({rom}, directory, ProgramOptions().videoDriver(videoDriver)
                                            .standardError(Stream::descriptor(errorEnd))
                                            .standardOutput(Stream::descriptor(screen)));
         const pid_t pid = program.id();

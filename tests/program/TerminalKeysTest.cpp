@@ -1,10 +1,13 @@
 // Classic SDL's caca driver draws the window as text art into the terminal
 // and takes its keys from that terminal: what is typed there is what is
 // typed into the window. Escape quits; the key Ctrl+C holds no key and ends
-// nothing (the terminal is no controlling one here, so no signal comes of
-// it: only the key is tried). sdl12-compat has no caca driver.
+// nothing. Nor could it send a signal from the program's controlling
+// terminal: ncurses' raw mode turns the terminal's signal keys off (this
+// terminal is no controlling one, so its modes show it). sdl12-compat has
+// no caca driver.
 #include <gtest/gtest.h>
 
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -35,6 +38,9 @@ TEST(TerminalKeys, UnderCacaEscapeTypedInTheTerminalQuitsAndCtrlCEndsNothing) {
         GTEST_SKIP() << "no caca driver in this SDL: " << program.standardError();
     }
     ASSERT_GT(drawn, 0u) << program.standardError().substr(0, 2000);
+    termios modes;
+    ASSERT_EQ(::tcgetattr(terminal.screen, &modes), 0);
+    EXPECT_EQ(modes.c_lflag & ISIG, 0u) << "the terminal's Ctrl+C and Ctrl+\\ still send signals";
 
     ASSERT_EQ(::write(terminal.reader, "\x03", 1), 1);  // Ctrl+C
     terminal.readFor(std::chrono::milliseconds(500));

@@ -16,10 +16,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -60,9 +62,9 @@ std::string systemXtermEntry() {
 
 // On a terminal, caca draws only for a process in the terminal's foreground
 // (a background job would stop for good at ncurses' first change of the
-// terminal's mode) and only on a TERM that ncurses finds a description of,
-// where the search that ncurses makes looks (else ncurses ends the process
-// from inside SDL_Init with "Error opening terminal: bogus.").
+// terminal's mode) and only on a TERM that ncurses can set up (else ncurses
+// ends the process from inside SDL_Init with "Error opening terminal:
+// bogus.").
 TEST(TruthfulLines, OnATerminalCacaDrawsOnlyInTheForegroundAndOnADescribedTerm) {
     if (consoleDisplayReachable()) GTEST_SKIP() << "SDL 2 could find a display on /dev/dri here";
     const std::string xterm = systemXtermEntry();
@@ -70,7 +72,19 @@ TEST(TruthfulLines, OnATerminalCacaDrawsOnlyInTheForegroundAndOnADescribedTerm) 
     ScratchDirectory directory;
     const std::string rom = directory.write("calls.ch8", callingRom);
     std::filesystem::create_directories(directory.file("terminfo/v"));
+    std::filesystem::create_directories(directory.file("terminfo/z"));
     std::filesystem::copy_file(xterm, directory.file("terminfo/v/velmora-own-term"));
+    // ncurses takes no ':' in a type, whatever entry has the name.
+    std::filesystem::copy_file(xterm, directory.file("terminfo/z/z:t"));
+    // xterm's header (its magic number and its sizes), but too short a body.
+    std::ifstream xtermEntry(xterm, std::ios::binary);
+    std::string header(12, '\0');
+    xtermEntry.read(&header[0], 12);
+    directory.write("terminfo/v/velmora-corrupt", header + std::string(20, 'x'));
+    const auto undescribed = [](const std::string& type) {
+        return "SDL_Init failed: No display: the caca video driver needs a terminal type, and the system has no "
+               "description of TERM=" + type + "\n";
+    };
     const std::string draws;  // no refusal: caca draws on the terminal
     const struct {
         const char* name;
@@ -81,9 +95,10 @@ TEST(TruthfulLines, OnATerminalCacaDrawsOnlyInTheForegroundAndOnADescribedTerm) 
     } cases[] = {
         {"a foreground job on xterm", "xterm", false, false, draws},
         {"a type described in TERMINFO", "velmora-own-term", false, true, draws},
-        {"a type without a description", "bogus", false, false,
-         "SDL_Init failed: No display: the caca video driver needs a terminal type, and the system has no "
-         "description of TERM=bogus\n"},
+        {"a type without a description", "bogus", false, false, undescribed("bogus")},
+        {"a type with a ':', though an entry has its name", "z:t", false, true, undescribed("z:t")},
+        {"an entry with the right magic number and a corrupt body", "velmora-corrupt", false, true,
+         undescribed("velmora-corrupt")},
         {"a background job", "xterm", true, false,
          "SDL_Init failed: No display: the caca video driver draws on the terminal of standard output, and this "
          "process runs in the background there\n"},
@@ -187,9 +202,26 @@ TEST(TruthfulLines, SdlsErrorTextStaysOneLine) {
     }
 }
 
-// A C1 control in a name (CSI, U+009B, acts as ESC [ on terminals that
-// honour C1) is quoted as bash quotes it, as UTF-8 and as a lone byte; a
-// character of UTF-8 that merely holds the byte 0x9B stays as it is.
+namespace {
+
+// What bash makes of a name as the program quoted it, pasted into a script.
+std::string pastedBack(const ScratchDirectory& directory, const std::string& quoted) {
+    const std::string script = directory.write("paste.sh", "printf %s " + quoted + "\n");
+    std::string text;
+    if (FILE* shell = ::popen(("bash " + script).c_str(), "r")) {
+        for (int c; (c = std::fgetc(shell)) != EOF;) text += static_cast<char>(c);
+        ::pclose(shell);
+    }
+    return text;
+}
+
+}  // namespace
+
+// A control character in a name (a newline would split the line; CSI,
+// U+009B, acts as ESC [ on terminals that honour C1) is quoted as GNU ls's
+// shell-escape style quotes it, as UTF-8 and as a lone byte, and pastes
+// back into bash exactly; a character of UTF-8 that merely holds the byte
+// 0x9B stays as it is.
 TEST(TruthfulLines, ANameWithAC1ControlIsQuoted) {
     ScratchDirectory directory;
     const struct {
@@ -197,6 +229,7 @@ TEST(TruthfulLines, ANameWithAC1ControlIsQuoted) {
         std::string file;
         std::string shown;
     } cases[] = {
+        {"a newline", "bad\nfile.ch8", "bad'$'\\n''file.ch8'"},
         {"U+009B as UTF-8", "bad\xc2\x9b" "2Jfile.ch8", "bad'$'\\302\\233''2Jfile.ch8'"},
         {"the byte 0x9b", "bad\x9b" "2Jfile.ch8", "bad'$'\\233''2Jfile.ch8'"},
         {"U+015B, which holds 0x9b", "\xc5\x9b.ch8", "\xc5\x9b.ch8"},
@@ -210,6 +243,7 @@ TEST(TruthfulLines, ANameWithAC1ControlIsQuoted) {
         const std::string quotedDirectory = c.shown == c.file ? directory.path() : "'" + directory.path();
         EXPECT_EQ(program.standardError(),
                   "bad file\n" + quotedDirectory + "/" + c.shown + ": No such file or directory\n");
+        EXPECT_EQ(pastedBack(directory, quotedDirectory + "/" + c.shown), missing);
     }
 }
 
@@ -248,5 +282,44 @@ TEST(TruthfulLines, AKeyMappingStemThatIsNoRegularFileSaysSo) {
         EXPECT_EQ(program.waitForExit(), 128 + SIGTERM);
         const std::string& errors = program.standardError();
         EXPECT_EQ(errors.substr(0, errors.find(unknownCallLine)), directory.path() + "/" + c.warning);
+    }
+}
+
+// Each line goes out in one write, up to 64 KiB: standard error here is a
+// socket that keeps each write a message of its own. Only a line longer
+// than that (a very long name) is split.
+TEST(TruthfulLines, EachLineGoesOutInOneWriteUpTo64KiB) {
+    ScratchDirectory directory;
+    const std::string nameLineEnd = ": File name too long\n";
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::vector<std::string> writes;  // what the line or lines came in
+    } cases[] = {
+        {"the error line of an answer that cannot be written", {"--help"},
+         {"velmora: write error: No space left on device\n"}},
+        {"a line of 60,000 characters", {std::string(60000, 'n')},
+         {"bad file\n", std::string(60000, 'n') + nameLineEnd}},
+        {"a line of 100,000 characters, in two", {std::string(100000, 'n')},
+         {"bad file\n", std::string(100000, 'n'), nameLineEnd}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int ends[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends), 0);
+        const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+        Program program(c.arguments, directory.path(), ProgramOptions()
+                                                          .standardError(Stream::descriptor(ends[1]))
+                                                          .standardOutput(Stream::descriptor(full)));
+        ::close(ends[1]);
+        ::close(full);
+        EXPECT_EQ(program.waitForExit(), 1);
+        std::vector<std::string> writes;
+        std::vector<char> buffer(1 << 18);
+        for (ssize_t n; (n = ::recv(ends[0], buffer.data(), buffer.size(), MSG_DONTWAIT)) > 0;) {
+            writes.emplace_back(buffer.data(), static_cast<std::size_t>(n));
+        }
+        ::close(ends[0]);
+        EXPECT_EQ(writes, c.writes);
     }
 }
