@@ -56,7 +56,7 @@ TEST(Program, ARomLongerThanMemoryIsLoadedWithOneWarning) {
     ASSERT_TRUE(program.waitForText(warning)) << program.standardError();
     EXPECT_TRUE(program.running()) << "the program ended instead of running the ROM";
     program.stop();
-    EXPECT_EQ(program.standardError(), warning);
+    EXPECT_EQ(program.standardError(), warning + noKeyMappingLine);
 }
 
 // The first instruction, 0123, is unknown, so its diagnostic shows that
