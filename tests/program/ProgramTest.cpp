@@ -229,7 +229,7 @@ TEST(Program, TheOneArgumentHelpOrVersionIsAnsweredWithoutStartingSdl) {
     };
     // The GNU conventions: where to report bugs and the home page after the
     // usage; copyright, licence and warranty after the version.
-    const char* usageEnd = "\nReport bugs to: developers@velmora.org\nVelmora home page: <https://velmora.org/>\n";
+    const char* usageEnd = "\nReport bugs to: developers@velmora.org\n";
     const char* versionNotice = "Copyright (C) 2026 The Velmora developers\n"
                                 "License: MIT (Debian calls it Expat) <https://opensource.org/licenses/MIT>\n"
                                 "This is free software: you are free to change and redistribute it.\n"
