@@ -56,6 +56,9 @@ weigh "installing it (apt-get install ./...deb)" apt-get install -y -qq "./$deb"
 # What the checks below need, weighed apart: no path of the README's.
 apt-get install -y -qq --no-install-recommends xvfb xauth xdotool gcc libc6-dev libx11-dev libglib2.0-bin \
   shared-mime-info desktop-file-utils >/dev/null
+# Marked as dependencies, as the scripts mark theirs: the way back removes them
+# too, and gcc stays what building installed.
+apt-mark auto xvfb xauth xdotool gcc libc6-dev libx11-dev libglib2.0-bin shared-mime-info desktop-file-utils >/dev/null
 cc -o "$work/window-colours" tests/package/window-colours.c -lX11
 
 Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
@@ -110,8 +113,7 @@ xdotool key Escape
 for _ in $(seq 100); do "$work/window-colours" "$DISPLAY" >/dev/null 2>&1 || break; sleep 0.1; done
 echo "gio open $work/roms/dot.ch8: the window drew, and Escape ended it"
 kill $xvfb
-apt-get purge -y -qq xvfb xauth xdotool libc6-dev libx11-dev libglib2.0-bin shared-mime-info desktop-file-utils \
-  >/dev/null
+
 
 # 4. The way back.
 before=$(installed)
