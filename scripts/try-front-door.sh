@@ -38,6 +38,21 @@ weigh() {
 
 initial=$(installed)
 
+# What apt would install on this fresh root for each path, in its own words:
+# the package's build (scripts/build-package.sh), the installed package
+# alone (what its Depends bring) and the handheld packages' path
+# (scripts/package.sh, which installs the test command's tools).
+apt-get update -qq
+simulate() {
+  local name=$1
+  shift
+  echo "apt for $name: $(apt-get -s "$@" 2>/dev/null | grep -E '^[0-9]+ upgraded' | sed 's/ upgraded,.*newly installed.*//;s/^[0-9]* *//')" \
+    "$(apt-get --assume-no "$@" 2>/dev/null | grep -E '^(Need to get|After this operation)' | tr '\n' ' ')"
+}
+simulate "the package's build" build-dep --no-install-recommends -P nocheck ./
+simulate "the installed package alone" install --no-install-recommends libsdl1.2debian
+simulate "scripts/package.sh" build-dep --no-install-recommends -P pkg.velmora.devtools ./
+
 # 1. The quick start: no display here, so the program ends at once.
 weigh "the quick start (bash scripts/demo.sh)" bash -c 'timeout 60 bash scripts/demo.sh </dev/null || true'
 [ -x build/velmora ] || fail "demo.sh built no build/velmora"
@@ -121,4 +136,9 @@ apt-get remove -y -qq velmora >/dev/null
 apt-get autoremove -y -qq >/dev/null
 left=$(comm -13 <(echo "$initial") <(installed))
 echo "after apt-get remove velmora and apt-get autoremove, beyond the fresh root: $(echo "$left" | grep -c .) packages:" $left
+# apt keeps what a package installed by hand suggests: apt itself suggests
+# dpkg-dev, which recommends build-essential.
+apt-get autoremove -y -qq -o APT::AutoRemove::SuggestsImportant=false >/dev/null
+left=$(comm -13 <(echo "$initial") <(installed))
+echo "after apt-get autoremove -o APT::AutoRemove::SuggestsImportant=false, beyond the fresh root: $(echo "$left" | grep -c .) packages:" $left
 echo "try-front-door.sh: every step passed"
