@@ -5,6 +5,9 @@
 #                                python3 for the assembler
 #   install-deps.sh test         that, the unit tests' and every tool of the
 #                                test command (the profile pkg.velmora.devtools)
+#   install-deps.sh package      run, and what scripts/package.sh needs to build
+#                                the three packages in their build root (the
+#                                profile pkg.velmora.packages), not the tests'
 #   install-deps.sh screenshot   run, and what scripts/screenshot.sh needs
 #   install-deps.sh profile      test, and the profilers docs/PERFORMANCE.md uses
 # What no package build could name is listed here: the screenshot and
@@ -34,8 +37,9 @@ apt-cache show --no-all-versions libsdl1.2-dev >/dev/null 2>&1 || apt_get update
 
 case "${1:-run}" in
   run | screenshot) profile=nocheck ;;
+  package) profile=nocheck,pkg.velmora.packages ;;
   test | profile) profile=pkg.velmora.devtools ;;
-  *) echo "usage: $0 [run|test|screenshot|profile]" >&2; exit 2 ;;
+  *) echo "usage: $0 [run|test|package|screenshot|profile]" >&2; exit 2 ;;
 esac
 # dpkg-checkbuilddeps answers without apt where everything is there.
 if ! { command -v dpkg-checkbuilddeps >/dev/null && dpkg-checkbuilddeps -P "$profile" debian/control 2>/dev/null; }; then
@@ -58,7 +62,7 @@ second_sdl_package() {
 
 wanted=()
 case "${1:-run}" in
-  run) wanted=("${run_packages[@]}") ;;
+  run | package) wanted=("${run_packages[@]}") ;;
   screenshot) wanted=("${run_packages[@]}" "${screenshot_packages[@]}") ;;
   test) wanted=($(second_sdl_package)) ;;
   profile) wanted=($(second_sdl_package) "${profile_packages[@]}") ;;

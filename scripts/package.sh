@@ -15,7 +15,7 @@
 # each build's directory (build/packages/ARCH/) keeps its log, its .buildinfo
 # and the debug symbols package dh_strip makes.
 source "$(dirname "$0")/lib.sh"
-need_packages test
+need_packages package
 version=$(velmora_version)
 out=$PWD/$velmora_packages
 architectures=("$(dpkg --print-architecture)" armhf arm64)
