@@ -40,8 +40,8 @@ initial=$(installed)
 
 # What apt would install on this fresh root for each path, in its own words:
 # the package's build (scripts/build-package.sh), the installed package
-# alone (what its Depends bring) and the handheld packages' path
-# (scripts/package.sh, which installs the test command's tools).
+# alone (what its Depends bring), the handheld packages' path
+# (scripts/package.sh) and, beside them, the test command's tools.
 apt-get update -qq
 simulate() {
   local name=$1
@@ -51,7 +51,8 @@ simulate() {
 }
 simulate "the package's build" build-dep --no-install-recommends -P nocheck ./
 simulate "the installed package alone" install --no-install-recommends libsdl1.2debian
-simulate "scripts/package.sh" build-dep --no-install-recommends -P pkg.velmora.devtools ./
+simulate "scripts/package.sh" build-dep --no-install-recommends -P nocheck,pkg.velmora.packages ./
+simulate "scripts/test.sh" build-dep --no-install-recommends -P pkg.velmora.devtools ./
 
 # 1. The quick start: no display here, so the program ends at once.
 weigh "the quick start (bash scripts/demo.sh)" bash -c 'timeout 60 bash scripts/demo.sh </dev/null || true'
