@@ -46,7 +46,7 @@ apt-get update -qq
 simulate() {
   local name=$1
   shift
-  echo "apt for $name: $(apt-get -s "$@" 2>/dev/null | grep -E '^[0-9]+ upgraded' | sed 's/ upgraded,.*newly installed.*//;s/^[0-9]* *//')" \
+  echo "apt for $name: $(apt-get -s "$@" 2>/dev/null | sed -n 's/^[0-9]* upgraded, \([0-9]*\) newly installed.*/\1/p') packages." \
     "$(apt-get --assume-no "$@" 2>/dev/null | grep -E '^(Need to get|After this operation)' | tr '\n' ' ')"
 }
 simulate "the package's build" build-dep --no-install-recommends -P nocheck ./
