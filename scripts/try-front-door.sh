@@ -36,13 +36,34 @@ weigh() {
   echo "weight of $name: $(echo "$new" | grep -c .) packages, $((downloaded / 1024)) MB downloaded, $((kb / 1024)) MB on disk"
 }
 
+apt-get update -qq
+
+# Without root or sudo, the scripts say what to run as root, in one line.
+noroot=$(mktemp -d /tmp/norootXXXXXX)
+cp -a scripts debian "$noroot/"
+chmod -R a+rX "$noroot"
+status=0
+answer=$(cd "$noroot" && setpriv --reuid=nobody --regid=nogroup --clear-groups env -i PATH=/usr/bin:/bin \
+  bash scripts/install-deps.sh run 2>&1) || status=$?
+[ "$status" -eq 1 ] && [ "$(echo "$answer" | grep -c .)" -eq 2 ] \
+  && echo "$answer" | grep -q "^install-deps.sh: installing packages needs root, and there is no sudo: as root, in $noroot, run: bash scripts/install-deps.sh run\$" \
+  || fail "without root or sudo install-deps.sh ended with $status, saying: $answer"
+echo "without root or sudo: $(echo "$answer" | tail -n 1)"
+
+# The quick start as a user who may use sudo, in a copy of the project.
+apt-get install -y -qq --no-install-recommends sudo >/dev/null
+useradd --create-home newcomer
+echo 'newcomer ALL=(ALL) NOPASSWD: ALL' >/etc/sudoers.d/newcomer
+cp -a . /home/newcomer/project
+chown -R newcomer: /home/newcomer/project
+cd /home/newcomer/project
+
 initial=$(installed)
 
 # What apt would install on this fresh root for each path, in its own words:
 # the package's build (scripts/build-package.sh), the installed package
 # alone (what its Depends bring), the handheld packages' path
 # (scripts/package.sh) and, beside them, the test command's tools.
-apt-get update -qq
 simulate() {
   local name=$1
   shift
@@ -55,8 +76,11 @@ simulate "scripts/package.sh" build-dep --no-install-recommends -P nocheck,pkg.v
 simulate "scripts/test.sh" build-dep --no-install-recommends -P pkg.velmora.devtools ./
 
 # 1. The quick start: no display here, so the program ends at once.
-weigh "the quick start (bash scripts/demo.sh)" bash -c 'timeout 60 bash scripts/demo.sh </dev/null || true'
+weigh "the quick start (bash scripts/demo.sh, through sudo)" \
+  bash -c 'su newcomer -c "timeout 120 bash scripts/demo.sh" </dev/null >quick-start.log 2>&1 || true; cat quick-start.log'
 [ -x build/velmora ] || fail "demo.sh built no build/velmora"
+! grep -q 'unable to initialize frontend' quick-start.log || fail "debconf had no frontend through sudo"
+
 
 # 2. The README's ROM and key mapping file, as it shows them.
 work=$(mktemp -d /tmp/frontdoorXXXXXX)
@@ -66,6 +90,8 @@ python3 tools/chip8asm.py "$work/dot.asm" "$work/dot.ch8"
 
 # 3. The package, the light way.
 weigh "the package (scripts/build-package.sh)" bash scripts/build-package.sh
+# Where the package was built, the quick start has everything.
+! su newcomer -c "bash scripts/build.sh" 2>&1 | grep Installing || fail "build.sh installs more after build-package.sh"
 deb=$(ls build/packages/velmora_*_"$(dpkg --print-architecture)".deb)
 weigh "installing it (apt-get install ./...deb)" apt-get install -y -qq "./$deb"
 
@@ -98,7 +124,7 @@ sed 's/else if (r >= 240 && g >= 240 && b >= 240) ++white;/else if (r >= 240 \&\
      s/hash %lx\\n", black, grey, white, other, hash);/hash %lx left %d\\n", black, grey, white, other, hash, left);/' \
   tests/package/window-colours.c >"$work/left.c"
 cc -o "$work/window-colours" "$work/left.c" -lX11
-(cd "$work" && exec /root/project/build/velmora dot.ch8) 2>"$work/dot.stderr" &
+(cd "$work" && exec /home/newcomer/project/build/velmora dot.ch8) 2>"$work/dot.stderr" &
 dot=$!
 column >/dev/null
 sleep 1
