@@ -10,7 +10,6 @@ namespace {
 // manual page alike.
 constexpr const char* version = VELMORA_VERSION;
 constexpr const char* bugReportAddress = "developers@velmora.org";
-constexpr const char* homePage = "https://velmora.org/";
 
 constexpr const char* usageText =
     "Usage: velmora [ROM]\n"
@@ -37,8 +36,8 @@ constexpr const char* versionNotice =
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
 void writeUsage() {
-    std::cout << usageText << "\nReport bugs to: " << bugReportAddress << "\nVelmora home page: <" << homePage
-              << ">\n";
+    // No home page line: Velmora has none.
+    std::cout << usageText << "\nReport bugs to: " << bugReportAddress << "\n";
 }
 
 void writeVersion() {

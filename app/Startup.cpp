@@ -26,9 +26,13 @@ RomLoad copyRomReportingCut(std::FILE* rom, Memory& memory) {
 // "bad file" stays the whole first line, as launchers and scripts read it; the
 // system's reason follows on a line of its own, and stays one line whatever
 // the path holds.
-void reportBadFile(const std::string& romPath, int reason) {
+void reportBadFile(const std::string& romPath, const char* reason) {
     std::cerr << "bad file" << std::endl;
-    std::cerr << nameText(romPath) << ": " << std::strerror(reason) << std::endl;
+    std::cerr << nameText(romPath) << ": " << reason << std::endl;
+}
+
+void reportBadFile(const std::string& romPath, int reason) {
+    reportBadFile(romPath, std::strerror(reason));
 }
 
 bool loadRomFile(const std::string& romPath, Memory& memory) {
@@ -41,6 +45,12 @@ bool loadRomFile(const std::string& romPath, Memory& memory) {
     std::fclose(rom);
     if (load.readError != 0) {
         reportBadFile(romPath, load.readError);
+        return false;
+    }
+    // Memory behind the fonts holds zeros, and 0000 is an unknown
+    // instruction: an empty ROM would only report it, once per instruction.
+    if (load.bytesLoaded == 0) {
+        reportBadFile(romPath, "the file is empty");
         return false;
     }
     return true;

@@ -39,8 +39,9 @@ struct StartupParts {
     std::optional<unsigned> randomSeed;
 };
 
-// False when romPath names no ROM that can be opened and read whole; "bad
-// file" and a line with the path and the system's reason are then on standard
-// error. A ROM cut at the end of memory is reported on standard
+// False when romPath names no ROM that can be opened and read whole, or an
+// empty one (a pipe that gives no byte is empty too); "bad file" and a line
+// with the path and the system's reason ("the file is empty") are then on
+// standard error. A ROM cut at the end of memory is reported on standard
 // error too ("ROM is longer than ...") and starts all the same.
 bool startMachine(Memory& memory, Cpu& cpu, const StartupParts& parts);

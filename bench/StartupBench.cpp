@@ -42,7 +42,7 @@ void loadRomCpu(benchmark::State& state) {
     const std::string& path = fullRomPath();
     for (auto _ : state) {
         std::FILE* rom = openRom(path);
-        const RomLoad load = copyRom(rom, memory);
+        RomLoad load = copyRom(rom, memory);  // not const: DoNotOptimize takes no const value
         std::fclose(rom);
         benchmark::DoNotOptimize(load);
     }
@@ -54,7 +54,7 @@ void loadRomReference(benchmark::State& state) {
     const std::string& path = fullRomPath();
     for (auto _ : state) {
         std::FILE* rom = std::fopen(path.c_str(), "rb");
-        const std::size_t loaded = std::fread(memory + programStart, 1, romCapacityBytes, rom);
+        std::size_t loaded = std::fread(memory + programStart, 1, romCapacityBytes, rom);
         std::fclose(rom);
         benchmark::DoNotOptimize(loaded);
         benchmark::ClobberMemory();

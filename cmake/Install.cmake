@@ -4,6 +4,9 @@
 #   share/velmora/demo.ch8       the demo ROM and, beside it, its key
 #   share/velmora/demo           mapping file (the ROM path up to its ".")
 #   share/man/man6/velmora.6     the manual page (docs/velmora.6.in)
+#   share/applications, share/metainfo, share/mime/packages and
+#   share/icons/hicolor/scalable/apps: the desktop's entry, listing, type
+#   of *.ch8 and icon (desktop/)
 
 include(GNUInstallDirs)
 
@@ -16,3 +19,8 @@ set_target_properties(velmora PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
 install(TARGETS velmora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES roms/demo.ch8 roms/demo DESTINATION ${CMAKE_INSTALL_DATADIR}/velmora)
 install(FILES ${PROJECT_BINARY_DIR}/velmora.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES desktop/org.velmora.Velmora.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES desktop/org.velmora.Velmora.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES desktop/org.velmora.Velmora.mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+        RENAME org.velmora.Velmora.xml)
+install(FILES desktop/org.velmora.Velmora.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

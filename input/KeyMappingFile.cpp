@@ -114,6 +114,7 @@ struct Opened {
     std::FILE* file;  // open for reading, or null
     bool exists;      // something of that name is there, read or not
     mode_t type;      // what it is (the S_IFMT bits), 0 when that is not known
+    int error;        // why a file that is not open could not be opened, or 0
 };
 
 // Opens the name as the ROM is opened, and then asks the descriptor what it
@@ -128,16 +129,23 @@ Opened openRegularFile(const std::string& path) {
     struct stat status;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
+        const int openError = errno;
         const bool exists = ::stat(path.c_str(), &status) == 0;
-        return {nullptr, exists, exists ? status.st_mode & S_IFMT : 0};
+        return {nullptr, exists, exists ? status.st_mode & S_IFMT : 0, openError};
     }
     if (::fstat(fd, &status) != 0) {
+        const int statusError = errno;
         ::close(fd);
-        return {nullptr, true, 0};
+        return {nullptr, true, 0, statusError};
     }
-    std::FILE* file = S_ISREG(status.st_mode) ? ::fdopen(fd, "rb") : nullptr;
+    if (!S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return {nullptr, true, status.st_mode & S_IFMT, 0};
+    }
+    std::FILE* file = ::fdopen(fd, "rb");
+    const int streamError = errno;
     if (file == nullptr) ::close(fd);
-    return {file, true, status.st_mode & S_IFMT};
+    return {file, true, S_IFREG, file == nullptr ? streamError : 0};
 }
 
 // What a file that is no regular file is, for its warning: "a directory, not
@@ -153,17 +161,22 @@ std::string kindOfFile(mode_t type) {
     }
 }
 
-// The chosen file is there but holds no lines to read: most often a directory
-// that the first '.' cut the ROM path at ("~/.roms/pong.ch8" gives
-// "/home/user/"), so the user learns why no key works.
+// A chosen file that is not read says why, so the user learns why no key
+// works: it is no regular file (most often a directory that the first '.'
+// cut the ROM path at: "~/.roms/pong.ch8" gives "/home/user/"), or it cannot
+// be opened, which is where neither the stem nor "keymapping" exists.
 OpenedKeyMapping chosen(const std::string& path, const Opened& opened) {
-    // Type 0: the status of an opened file could not be had; nothing is
-    // known to tell.
-    if (opened.file == nullptr && opened.exists && opened.type != 0 && opened.type != S_IFREG) {
+    if (opened.file != nullptr) return {path, opened.file};
+    // Type 0: the status of an opened file could not be had; its reason is
+    // told instead.
+    if (opened.exists && opened.type != 0 && opened.type != S_IFREG) {
         std::cerr << nameText(path) << ": the key mapping file is " << kindOfFile(opened.type)
                   << "; no key is mapped" << std::endl;
+    } else {
+        std::cerr << nameText(path) << ": the key mapping file cannot be opened: "
+                  << std::strerror(opened.error != 0 ? opened.error : EIO) << "; no key is mapped" << std::endl;
     }
-    return {path, opened.file};
+    return {path, nullptr};
 }
 
 }  // namespace

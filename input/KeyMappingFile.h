@@ -49,10 +49,11 @@ struct OpenedKeyMapping {
 // each name it looks at: what is read is what was checked. The file is the
 // ROM path up to its first '.' ("my.roms/pong.ch8" gives "my", "./pong.ch8"
 // the empty name), the whole path without a '.', and "keymapping" when
-// nothing of that name exists. A chosen name that is no regular file stays
-// chosen, unread, with one line: "<file>: the key mapping file is a
-// directory, not a regular file; no key is mapped" (a FIFO, a character
-// device, a block device, a socket).
+// nothing of that name exists. A chosen file that is not read says so in one
+// line: "<file>: the key mapping file is a directory, not a regular file; no
+// key is mapped" (a FIFO, a character device, a block device, a socket), or
+// "<file>: the key mapping file cannot be opened: <the system's reason>; no
+// key is mapped" (neither name exists, or the file may not be read).
 OpenedKeyMapping openKeyMappingFile(const std::string& romPath);
 
 // Applies the file's LF-ended lines to the key map in file order (a later line

@@ -10,14 +10,14 @@
 #   bash scripts/build-package.sh          (as root, or a user with sudo)
 #   apt-get install ./build/packages/velmora_*_$(dpkg --print-architecture).deb
 source "$(dirname "$0")/lib.sh"
-sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
 # A fresh machine's apt has no lists yet.
-apt-cache show --no-all-versions libsdl1.2-dev >/dev/null 2>&1 || "${sudo[@]}" apt-get update -qq
+apt-cache show --no-all-versions libsdl1.2-dev >/dev/null 2>&1 || as_root apt-get update -qq
 apt_log=$(mktemp)
 remove_on_exit "$apt_log"
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get build-dep -y -q --no-install-recommends \
-  -o DPkg::Lock::Timeout=600 -P nocheck ./ >"$apt_log"
+before=$(installed_packages)
+as_root apt-get build-dep -y -q --no-install-recommends -o DPkg::Lock::Timeout=600 -P nocheck ./ >"$apt_log"
+# What building needs goes again with apt-get autoremove.
+mark_installed_since "$before"
 # What apt fetched and installed, in its own words.
 grep -E '^(Need to get|After this operation|[0-9]+ upgraded)' "$apt_log" || true
 architecture=$(dpkg --print-architecture)

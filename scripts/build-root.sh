@@ -53,7 +53,7 @@ case "$mode:$#:${3:-}" in
   *) usage ;;
 esac
 [ "$(id -u)" -eq 0 ] || fail "needs root (mmdebstrap's root mode, chroot)"
-require_commands test mmdebstrap unshare chroot flock
+require_commands package mmdebstrap unshare chroot flock
 
 suite=bookworm
 native=$(dpkg --print-architecture)
@@ -190,7 +190,7 @@ fi
 mkdir -p "$directory"
 processor=arm
 [ "$architecture" != arm64 ] || processor=aarch64
-[ "$run_tests_too" = no ] || require_commands test "qemu-$processor-static"
+[ "$run_tests_too" = no ] || require_commands package "qemu-$processor-static"
 build_dep_options="-a $architecture -Pcross"
 steps='cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j"$VELMORA_JOBS"'
 [ "$run_tests_too" = no ] || steps+=' && bash -c "source scripts/lib.sh && run_tests \"\$0\" unit" "$2"'

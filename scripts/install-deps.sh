@@ -1,41 +1,53 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Velmora needs that are not installed yet, on
 # Debian 12 or Debian 13. debian/control names them (apt-get build-dep ./):
-#   install-deps.sh run          what building needs (the nocheck profile)
+#   install-deps.sh run          what building needs (the nocheck profile), and
+#                                python3 for the assembler
 #   install-deps.sh test         that, the unit tests' and every tool of the
 #                                test command (the profile pkg.velmora.devtools)
+#   install-deps.sh package      run, and what scripts/package.sh needs to build
+#                                the three packages in their build root (the
+#                                profile pkg.velmora.packages), not the tests'
 #   install-deps.sh screenshot   run, and what scripts/screenshot.sh needs
 #   install-deps.sh profile      test, and the profilers docs/PERFORMANCE.md uses
 # What no package build could name is listed here: the screenshot and
 # profiling tools, and the second SDL 1.2 the tests run on, which exists
 # only where the release's SDL 1.2 is the classic one.
+# What it installs is marked as installed automatically: `apt-get
+# autoremove` removes it again. As root, or through sudo.
 source "$(dirname "$0")/lib.sh"
 
+# The assembler (tools/chip8asm.py), for the README's own ROM; the package
+# build needs no Python.
+run_packages=(python3)
 screenshot_packages=(xvfb xdotool imagemagick)
 profile_packages=(valgrind linux-perf)
 
-sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
 apt_quiet=(-y -qq --no-install-recommends -o DPkg::Lock::Timeout=600
            -o Dpkg::Options::=--force-confdef -o Dpkg::Options::=--force-confold)
 # No questions, also not dpkg's about a configuration file that is there
 # already (a package's file an administrator or an image put in place): it
 # keeps the file that is there, as the default answer does. A question would
 # read the end of a script's standard input and fail the install.
-apt_get() { DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get "$@"; }
+ROOT_COMMAND="bash scripts/install-deps.sh ${1:-run}"
+apt_get() { as_root apt-get "$@"; }
 
 # A fresh machine's apt has no lists to ask yet.
 apt-cache show --no-all-versions libsdl1.2-dev >/dev/null 2>&1 || apt_get update -qq
 
 case "${1:-run}" in
   run | screenshot) profile=nocheck ;;
+  package) profile=nocheck,pkg.velmora.packages ;;
   test | profile) profile=pkg.velmora.devtools ;;
-  *) echo "usage: $0 [run|test|screenshot|profile]" >&2; exit 2 ;;
+  *) echo "usage: $0 [run|test|package|screenshot|profile]" >&2; exit 2 ;;
 esac
 # dpkg-checkbuilddeps answers without apt where everything is there.
 if ! { command -v dpkg-checkbuilddeps >/dev/null && dpkg-checkbuilddeps -P "$profile" debian/control 2>/dev/null; }; then
   echo "Installing the build dependencies of debian/control (profile $profile)"
+  before=$(installed_packages)
   apt_get build-dep "${apt_quiet[@]}" -P "$profile" ./ >/dev/null
+  # What building needs goes again with apt-get autoremove.
+  mark_installed_since "$before"
 fi
 
 # The second SDL 1.2 the tests run on. Where the release's libsdl1.2debian is
@@ -50,7 +62,8 @@ second_sdl_package() {
 
 wanted=()
 case "${1:-run}" in
-  screenshot) wanted=("${screenshot_packages[@]}") ;;
+  run | package) wanted=("${run_packages[@]}") ;;
+  screenshot) wanted=("${run_packages[@]}" "${screenshot_packages[@]}") ;;
   test) wanted=($(second_sdl_package)) ;;
   profile) wanted=($(second_sdl_package) "${profile_packages[@]}") ;;
 esac
@@ -60,4 +73,6 @@ for package in "${wanted[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 echo "Installing: ${missing[*]}"
+before=$(installed_packages)
 apt_get install "${apt_quiet[@]}" "${missing[@]}"
+mark_installed_since "$before"

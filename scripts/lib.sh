@@ -68,6 +68,35 @@ remove_on_exit() {
 # scripts/install-deps.sh that are missing (run, test, screenshot, profile).
 need_packages() { bash scripts/install-deps.sh "$1"; }
 
+# as_root COMMAND...: runs an apt command as root, without questions: as it
+# is where the script runs as root, else through sudo, with DEBIAN_FRONTEND
+# passed by env (sudo resets the environment). Without either, ends with
+# status 1 and one line saying what to run as root (ROOT_COMMAND, by default
+# the script with its arguments).
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then
+    DEBIAN_FRONTEND=noninteractive "$@"
+  elif command -v sudo >/dev/null; then
+    sudo env DEBIAN_FRONTEND=noninteractive "$@"
+  else
+    echo "$(basename "$0"): installing packages needs root, and there is no sudo: as root, in $PWD, run: ${ROOT_COMMAND:-bash ${0#"$PWD"/}}" >&2
+    exit 1
+  fi
+}
+
+# installed_packages: the names of the packages dpkg has installed, sorted.
+installed_packages() { dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' | awk '$1 == "ii" { print $2 }' | sort -u; }
+
+# mark_installed_since BEFORE: marks the packages installed since that
+# installed_packages list as installed automatically, as apt marks a
+# dependency, so that `apt-get autoremove` removes them again once nothing
+# installed by hand needs them. apt-get build-dep marks them as by hand.
+mark_installed_since() {
+  local new
+  new=$(comm -13 <(echo "$1") <(installed_packages))
+  [ -z "$new" ] || as_root apt-mark auto $new >/dev/null
+}
+
 # require_commands STAGE COMMAND...: stops with one line naming the first
 # missing command and the install-deps.sh stage that installs it.
 require_commands() {

@@ -15,7 +15,7 @@
 # each build's directory (build/packages/ARCH/) keeps its log, its .buildinfo
 # and the debug symbols package dh_strip makes.
 source "$(dirname "$0")/lib.sh"
-need_packages test
+need_packages package
 version=$(velmora_version)
 out=$PWD/$velmora_packages
 architectures=("$(dpkg --print-architecture)" armhf arm64)
@@ -31,7 +31,10 @@ program_kind() {
 }
 # What every package holds, beside what dh adds by convention.
 packaged_files=(usr/bin/velmora usr/share/velmora/demo.ch8 usr/share/velmora/demo usr/share/man/man6/velmora.6.gz
-                usr/share/doc/velmora/copyright usr/share/doc/velmora/changelog.gz)
+                usr/share/doc/velmora/copyright usr/share/doc/velmora/changelog.gz usr/share/doc/velmora/README
+                usr/share/applications/org.velmora.Velmora.desktop usr/share/metainfo/org.velmora.Velmora.metainfo.xml
+                usr/share/mime/packages/org.velmora.Velmora.xml
+                usr/share/icons/hicolor/scalable/apps/org.velmora.Velmora.svg)
 
 debs=()
 scratch=$(mktemp -d)

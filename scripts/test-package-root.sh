@@ -37,5 +37,5 @@ if ! autopkgtest --quiet --apt-upgrade "$package" "$source_copy/" -- unshare --r
   echo "$name: the package's tests failed in a fresh $suite root" >&2
   exit 1
 fi
-grep -E '^(command-line|demo-window) ' "$log"
+grep -E '^(command-line|demo-window|desktop-open) ' "$log"
 echo "$name: $(basename "$package") installs with apt in a fresh $suite root and passes its tests ($(($(date +%s) - start)) s)"

@@ -168,7 +168,7 @@ TEST(KeyMappingFile, AReadErrorEndsTheFileWithOneWarning) {
 
 // Each candidate file maps input code 0 to a key of its own, so keyMap[0]
 // tells which one was read (NoKey: none); a chosen file that is no regular
-// file says so in one line.
+// file, or none at all, says so in one line.
 TEST(KeyMappingFile, RomPathChoosesTheFile) {
     enum Kind { File, Directory, Fifo, Socket };
     struct Fixture {
@@ -188,10 +188,17 @@ TEST(KeyMappingFile, RomPathChoosesTheFile) {
     const auto notRegular = [](const std::string& file, const std::string& kind) {
         return file + ": the key mapping file is " + kind + ", not a regular file; no key is mapped\n";
     };
+    const auto notOpened = [](const std::string& file, const std::string& reason) {
+        return file + ": the key mapping file cannot be opened: " + reason + "; no key is mapped\n";
+    };
     const Case cases[] = {
         {"the stem", "games/pong.ch8", {stemFile, fallback}, 1, ""},
         {"no stem: keymapping", "games/pong.ch8", {fallback}, 2, ""},
-        {"nothing at all", "games/pong.ch8", {}, NoKey, ""},
+        {"nothing at all", "games/pong.ch8", {}, NoKey, notOpened("keymapping", "No such file or directory")},
+        // As a file manager passes /home/first.last/pong.ch8: the stem is
+        // /home/first, and without a keymapping no key is mapped.
+        {"a dotted directory and no keymapping", "first.last/pong.ch8", {{"first.last/pong", File, "0=1\n"}}, NoKey,
+         notOpened("keymapping", "No such file or directory")},
         {"a leading ./ leaves an empty stem", "./pong.ch8", {{"pong", File, "0=1\n"}, fallback}, 2, ""},
         {"the first '.' counts", "my.roms/pong.ch8", {{"my", File, "0=3\n"}, {"my.roms/pong", File, "0=4\n"}, fallback},
          3, ""},

@@ -67,7 +67,7 @@ TEST(CarelessStart, JoystickDevicesThatAreNoInputDevicesAreLeftOut) {
         EXPECT_EQ(program.waitForExit(), 128 + SIGTERM) << "the stop was not noticed";
         std::string expected;
         for (const std::string& warning : c.warnings) expected += warning;
-        EXPECT_EQ(program.standardError(), expected + unknownCallLine);
+        EXPECT_EQ(program.standardError(), expected + noKeyMappingLine + unknownCallLine);
     }
 }
 
@@ -123,6 +123,7 @@ TEST(CarelessStart, AKeyMappingFileSwappedForAFifoNeverHoldsStartUp) {
 TEST(CarelessStart, AFullNonBlockingStandardErrorLosesOnlyTheLinesOfTheStall) {
     ScratchDirectory directory;
     const std::string rom = directory.write("calls.ch8", callingRom);
+    directory.write("calls", "");  // a key mapping file, so that every line is the ROM's
     Pipe error(Pipe::onePage);
     ASSERT_TRUE(error.open());
     ASSERT_EQ(::fcntl(error.writeEnd(), F_SETFL, ::fcntl(error.writeEnd(), F_GETFL) | O_NONBLOCK), 0);

@@ -116,6 +116,8 @@ const std::vector<Case> cases = {
     // The ROM
     {"a missing ROM", [](const ScratchDirectory& f) { return Start{{f.file("missing.ch8")}}; },
      "/missing.ch8: No such file or directory\n"},
+    {"an empty ROM", [](const ScratchDirectory& f) { return Start{{f.write("empty.ch8", "")}}; },
+     "/empty.ch8: the file is empty\n"},
     {"a ROM longer than memory",
      [](const ScratchDirectory& f) { return Start{{f.write("long.ch8", callingRom + std::string(4000, '\0'))}}; },
      "ROM is longer than 3584 bytes; only the first 3584 were loaded"},
@@ -127,6 +129,8 @@ const std::vector<Case> cases = {
     // Reading a process's own memory at address 0 fails.
     {"a key mapping file whose read fails", besideLinkTo("/proc/self/mem"),
      "/game: Input/output error; the rest of the file was not read"},
+    {"no key mapping file", [](const ScratchDirectory& f) { return Start{{f.write("a.ch8", callingRom)}}; },
+     "keymapping: the key mapping file cannot be opened: No such file or directory; no key is mapped"},
     {"a directory as key mapping file", besideStem([](const std::string& stem) { ::mkdir(stem.c_str(), 0700); }),
      "/game: the key mapping file is a directory, not a regular file; no key is mapped"},
     {"a character device as key mapping file", besideLinkTo("/dev/null"),
@@ -147,6 +151,7 @@ const std::vector<Case> cases = {
      [](const ScratchDirectory& f) {
          std::string list = f.file("js7");
          for (int k = 0; k < 11; ++k) list += ":/dev/zero";
+         f.write("a", "");  // its key mapping file, so that the call's line follows
          Start start{{f.write("a.ch8", callingRom)}};
          start.options.environment.push_back({"SDL_JOYSTICK_DEVICE", list});
          return start;

@@ -118,8 +118,10 @@ bool settled(Launch& run) {
 
 const Case cases[] = {
     // ROM images
+    // Memory behind an empty ROM holds zeros, which would only report 0000 for
+    // ever: it is no ROM.
     {"empty ROM", [](const ScratchDirectory& f) { return f.write("empty.ch8", ""); },
-     Outcome::Runs, unknownZeroLine, {truncatedLine}},
+     Outcome::ExitsWithOne, "empty.ch8: the file is empty\n", {unknownZeroLine}},
     {"one-byte ROM", [](const ScratchDirectory& f) { return f.write("one.ch8", "\x01"); },
      Outcome::Runs, "Opcode 100 is unknown or not emulated", {truncatedLine}},
     {"ROM filling memory", [](const ScratchDirectory& f) { return f.write("full.ch8", repeatedCalls(3584)); },
@@ -131,11 +133,12 @@ const Case cases[] = {
     {"endless ROM", [](const ScratchDirectory&) { return std::string("/dev/zero"); },
      Outcome::Runs, truncatedLine, {}},
     {"FIFO without a writer as ROM", [](const ScratchDirectory& f) { return makeFifo(f, "pipe.ch8"); },
-     Outcome::Runs, unknownZeroLine, {}},
-    {"FIFO without a dot: it is its own key mapping stem", [](const ScratchDirectory& f) { return makeFifo(f, "pipe"); },
-     Outcome::Runs, unknownZeroLine, {}},
+     Outcome::ExitsWithOne, "pipe.ch8: the file is empty\n", {unknownZeroLine}},
+    {"FIFO without a dot: it is its own key mapping stem",
+     [](const ScratchDirectory& f) { return quietFifo(f, "pipe", callingRom); },
+     Outcome::Runs, "pipe: the key mapping file is a FIFO, not a regular file; no key is mapped\n", {}},
     {"FIFO whose writer never writes", [](const ScratchDirectory& f) { return quietFifo(f, "quiet.ch8", ""); },
-     Outcome::Runs, unknownZeroLine, {}},
+     Outcome::ExitsWithOne, "quiet.ch8: the file is empty\n", {unknownZeroLine}},
     {"FIFO whose writer goes quiet", [](const ScratchDirectory& f) { return quietFifo(f, "slow.ch8", callingRom); },
      Outcome::Runs, unknownCallLine, {}},
     {"directory as ROM", [](const ScratchDirectory& f) { return f.write("roms.ch8/inside", "x"), f.file("roms.ch8"); },

@@ -71,5 +71,6 @@ TEST(JoystickDeviceRace, AnEntrySwappedToDevZeroAfterTheCheckNeverReachesSdl) {
     named += "SDL_JOYSTICK_DEVICE: " + std::to_string(missingEntries - 9) +
              " more entries left out that are no input devices or cannot be opened\n";
     EXPECT_EQ(errors.compare(firstLineEnd + 1, named.size(), named), 0) << errors.substr(0, 1500);
-    EXPECT_EQ(errors.compare(firstLineEnd + 1 + named.size(), unknownCallLine.size(), unknownCallLine), 0);
+    const std::string running = noKeyMappingLine + unknownCallLine;
+    EXPECT_EQ(errors.compare(firstLineEnd + 1 + named.size(), running.size(), running), 0);
 }

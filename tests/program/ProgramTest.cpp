@@ -56,7 +56,7 @@ TEST(Program, ARomLongerThanMemoryIsLoadedWithOneWarning) {
     ASSERT_TRUE(program.waitForText(warning)) << program.standardError();
     EXPECT_TRUE(program.running()) << "the program ended instead of running the ROM";
     program.stop();
-    EXPECT_EQ(program.standardError(), warning);
+    EXPECT_EQ(program.standardError(), warning + noKeyMappingLine);
 }
 
 // The first instruction, 0123, is unknown, so its diagnostic shows that
@@ -229,7 +229,7 @@ TEST(Program, TheOneArgumentHelpOrVersionIsAnsweredWithoutStartingSdl) {
     };
     // The GNU conventions: where to report bugs and the home page after the
     // usage; copyright, licence and warranty after the version.
-    const char* usageEnd = "\nReport bugs to: developers@velmora.org\nVelmora home page: <https://velmora.org/>\n";
+    const char* usageEnd = "\nReport bugs to: developers@velmora.org\n";
     const char* versionNotice = "Copyright (C) 2026 The Velmora developers\n"
                                 "License: MIT (Debian calls it Expat) <https://opensource.org/licenses/MIT>\n"
                                 "This is free software: you are free to change and redistribute it.\n"

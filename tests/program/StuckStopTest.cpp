@@ -157,6 +157,7 @@ pid_t startWithTheClockSignalPending(const std::string& directory) {
 TEST(StuckStop, TheClocksSignalFromOutsideEndsNothing) {
     ScratchDirectory directory;
     directory.write("test.rom", announcingRom);
+    directory.write("test", "");  // its key mapping file: every line is the ROM's
     {
         SCOPED_TRACE("sent while the program runs");
         Program program({}, directory.path());

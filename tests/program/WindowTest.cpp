@@ -175,6 +175,7 @@ TEST_P(WindowSession, TheProgramDrawsThereOrSaysThisSdlCannot) {
 
 TEST_P(Window, OpensItsCaptionedWindowAndDrawsTheFirstFrameOnBlack) {
     writeWatchRom("watch.ch8");
+    write("watch", "");  // a key mapping file that maps nothing, and says nothing
     ASSERT_NO_FATAL_FAILURE(startWithWindow({"watch.ch8"}));
     EXPECT_TRUE(session->titled(*program, "Velmora 0.01WIP", waitEnd())) << "the window's title is Velmora 0.01WIP";
     // The first frame has no grey: present paints it only after the flip.
@@ -259,6 +260,7 @@ TEST_P(Window, TheKeysWithSymbolsBelow18ArriveAsTheirInputCodes) {
 
 TEST_P(Window, EscapeQuitsWithStatusZero) {
     writeWatchRom("watch.ch8");
+    write("watch", "");
     ASSERT_NO_FATAL_FAILURE(startShowingTheCross({"watch.ch8"}));
     ASSERT_NO_FATAL_FAILURE(pressAndRelease("Escape"));
     EXPECT_EQ(waitForExit(), 0);
@@ -289,6 +291,7 @@ TEST_P(Window, CtrlCAndCtrlBackslashInTheWindowAreNoSignals) {
 // as a stop should: status 128 + SIGTERM, and nothing said.
 TEST_P(Window, SigtermEndsItWithStatus143) {
     writeWatchRom("watch.ch8");
+    write("watch", "");
     ASSERT_NO_FATAL_FAILURE(startShowingTheCross({"watch.ch8"}));
     ::kill(program->id(), SIGTERM);
     EXPECT_EQ(waitForExit(), 128 + SIGTERM);
@@ -363,13 +366,14 @@ TEST_P(Window, ClosedStandardStreamsDoNotHoldTheProgram) {
 }
 
 // No argument: test.rom in the working directory. No key mapping file at all
-// (neither test nor keymapping exists) and it runs all the same.
+// (neither test nor keymapping exists): it runs all the same, and one line
+// says that no key is mapped.
 TEST_P(Window, RunsTestRomWithoutAnyKeyMappingFile) {
     writeWatchRom("test.rom");
     ASSERT_NO_FATAL_FAILURE(startShowingTheCross({}));
     ASSERT_NO_FATAL_FAILURE(pressAndRelease("Escape"));
     EXPECT_EQ(waitForExit(), 0);
-    EXPECT_EQ(program->standardError(), "");
+    EXPECT_EQ(program->standardError(), noKeyMappingLine);
 }
 
 // Every pixel of the picture area is the white or the grey of its cell, and
@@ -388,6 +392,7 @@ TEST_P(Window, EveryCellShowsExactlyHoweverSdlPresents) {
     };
     const PatternRom rom = patternRom();
     write("pattern.ch8", rom.bytes);
+    write("pattern", "");
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
         ScopedEnvironment environment;
