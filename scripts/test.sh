@@ -23,6 +23,10 @@ fi
 # The performance document's headline tables are what its measured tables give.
 python3 scripts/performance_headline.py --check
 bash scripts/package.sh
+# The bundles for images without Debian's packages, built in a Debian 11
+# root, with their unit tests, the glibc 2.30 floor of their ELF files, and
+# the port made of them.
+bash scripts/bundle.sh --test
 # The two fresh roots side by side (apt and dpkg leave a core idle), with
 # root's subordinate IDs written once for both; then the two guests, of one
 # emulated CPU each.
