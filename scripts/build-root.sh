@@ -8,6 +8,10 @@
 #                                       nocheck profile, as the tests are the
 #                                       project's test run's), into DIRECTORY from a
 #                                       copy of the source in DIRECTORY/velmora-VERSION
+#   build-root.sh reprotest ARCH DIRECTORY
+#                                       reprotest's check of that package build: the
+#                                       same source built again with its variations
+#                                       must give the same packages
 #   build-root.sh build ARM_ARCH [--test]
 #                                       a CMake build of this source with the
 #                                       configure preset ARM_ARCH (armhf, arm64:
@@ -20,8 +24,8 @@
 # packages ask for no library newer than Debian 12's and install on Debian
 # 12 and 13 alike. mmdebstrap makes it from this machine's own Debian
 # archive (lib.sh's debian_mirror), with armhf and arm64 beside the native
-# architecture (multiarch), the cross compilers (crossbuild-essential-ARCH)
-# and, for each architecture, the build dependencies that debian/control
+# architecture (multiarch), the cross compilers (crossbuild-essential-ARCH),
+# reprotest and, for each architecture, the build dependencies that debian/control
 # names (apt-get build-dep: libsdl1.2-dev:ARCH and, for the tests,
 # libgtest-dev:ARCH). Nothing of another architecture runs to make it: its
 # packages are unpacked and configured by the native dpkg, whose maintainer
@@ -38,12 +42,12 @@
 source "$(dirname "$0")/lib.sh"
 name=$(basename "$0")
 fail() { echo "$name: $*" >&2; exit 1; }
-usage() { echo "usage: $name package ARCH DIRECTORY | build ARM_ARCH [--test]" >&2; exit 2; }
+usage() { echo "usage: $name package ARCH DIRECTORY | reprotest ARCH DIRECTORY | build ARM_ARCH [--test]" >&2; exit 2; }
 [ $# -ge 2 ] || usage
 mode=$1 architecture=$2
 run_tests_too=no
 case "$mode:$#:${3:-}" in
-  package:3:*) directory=$(mkdir -p "$3" && cd "$3" && pwd) ;;
+  package:3:* | reprotest:3:*) directory=$(mkdir -p "$3" && cd "$3" && pwd) ;;
   build:2:) ;;
   build:3:--test) run_tests_too=yes ;;
   *) usage ;;
@@ -58,7 +62,7 @@ case " $native ${foreign[*]} " in
   *" $architecture "*) ;;
   *) fail "the build root builds for $native ${foreign[*]}, not '$architecture'" ;;
 esac
-[ "$mode" = package ] || [ "$architecture" != "$native" ] \
+[ "$mode" != build ] || [ "$architecture" != "$native" ] \
   || fail "the $native build is scripts/build.sh's; the root's CMake builds are the ARM ones"
 mirror=$(debian_mirror) || fail "no Debian archive in this machine's apt sources"
 propagation=$(private_mount_propagation) || exit 1
@@ -69,7 +73,9 @@ build_root_make() {  # directory log
   local deps=/tmp/velmora-build-deps arch extra hooks
   local build_dep="apt-get build-dep -y -q -o APT::Install-Recommends=false"
   # apt-get build-dep -a brings the other architecture's libraries, not its compilers.
-  extra=(--include="$(printf 'crossbuild-essential-%s,' "${foreign[@]}")")
+  # reprotest with what its variations use: faketime for the time, every
+  # locale for the locales.
+  extra=(--include="$(printf 'crossbuild-essential-%s,' "${foreign[@]}")reprotest,faketime,locales-all")
   [[ $mirror != https:* ]] || extra+=(--include=ca-certificates)
   hooks=(--customize-hook="mkdir -p \"\$1$deps/debian\" \"\$1/build\" \"\$1/src\"; touch \"\$1/usr/bin/qemu-user\""
          --customize-hook="copy-in debian/control debian/changelog $deps/debian"
@@ -128,17 +134,44 @@ in_root() {
         --no-download $build_dep_options ./ >/dev/null && $command" _ "$@"
 }
 
+build_dep_options=-Pnocheck
+[ "$architecture" = "$native" ] || build_dep_options="-a $architecture -Pcross,nocheck"
+build_command="env DEB_BUILD_OPTIONS='nocheck parallel=$velmora_jobs' dpkg-buildpackage -b -us -uc $build_dep_options"
+
+if [ "$mode" = reprotest ]; then
+  # reprotest builds the same source again from nothing, with every
+  # variation of its own that a build in this root can honour, and compares
+  # the packages with those of the package build in DIRECTORY. Left out:
+  # user_group, which needs a second user and sudo; fileordering, which
+  # needs disorderfs and FUSE; domain_host, which needs a user namespace,
+  # which the kernel refuses inside a chroot, or sudo -h, which Debian 12's
+  # sudo takes only to list privileges.
+  experiment=$directory/reprotest
+  rm -rf "$experiment"
+  # The control build laid out as reprotest lays out its own: the
+  # packages beside the (empty) directory the source was built in.
+  mkdir -p "$experiment/control/source-root"
+  cp "$directory"/*.deb "$experiment/control/"
+  source_copy=$(package_source "$experiment")
+  log=$directory/reprotest.log
+  in_root "$experiment" /build/reprotest "/build/reprotest/$(basename "$source_copy")" \
+    'cd .. && exec reprotest --variations=+all,-user_group,-fileordering,-domain_host \
+       --min-cpus="$VELMORA_JOBS" --control-build=control --store-dir=result \
+       --no-diffoscope -c "$2" "$1" "../*.deb" -- null' "$(basename "$source_copy")" "$build_command" >"$log" 2>&1 \
+    || { tail -n 40 "$log" >&2; fail "reprotest found the $architecture packages unreproducible, or could not build (log: $log)"; }
+  rm -rf "$experiment"
+  exit 0
+fi
+
 if [ "$mode" = package ]; then
   log=$directory/build.log
   source_copy=$(package_source "$directory")
-  build_dep_options=-Pnocheck
-  [ "$architecture" = "$native" ] || build_dep_options="-a $architecture -Pcross,nocheck"
   # dpkg-buildpackage takes SOURCE_DATE_EPOCH from debian/changelog and the
   # flags from dpkg-buildflags. The directory's own name is in the build's
   # paths, so that builds in two directories of other names show that no build
   # path reaches the package.
   in_root "$directory" "/build/$(basename "$directory")" "/build/$(basename "$directory")/$(basename "$source_copy")" \
-    'DEB_BUILD_OPTIONS="nocheck parallel=$VELMORA_JOBS" exec dpkg-buildpackage -b -us -uc '"$build_dep_options" >"$log" 2>&1 \
+    "exec $build_command" >"$log" 2>&1 \
     || { tail -n 30 "$log" >&2; fail "dpkg-buildpackage failed for $architecture (log: $log)"; }
   exit 0
 fi

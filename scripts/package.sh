@@ -4,8 +4,10 @@
 # the Debian 12 build root (scripts/build-root.sh), then checked:
 #   - lintian finds no error and no warning in any package, and of its
 #     hardening and stripping info tags only hardening-no-fortify-functions;
-#   - a second, clean build of each, from another directory, gives the same
-#     bytes;
+#   - reprotest builds each again from nothing, varying what a build may
+#     meet (path, time, locale, time zone, umask, environment, home, search
+#     path, kernel, address layout, number of CPUs: scripts/build-root.sh
+#     says which it leaves out and why), and finds the same bytes;
 #   - each holds the program, the demo ROM and its key mapping file, the
 #     manual page, the copyright file and the changelog, and its program is
 #     one of its architecture.
@@ -60,13 +62,10 @@ for architecture in "${architectures[@]}"; do
   file -b "$scratch/unpacked/usr/bin/velmora" | grep -q "$(program_kind "$architecture")" \
     || fail "$deb: /usr/bin/velmora is $(file -b "$scratch/unpacked/usr/bin/velmora")"
 
-  # The same source built again from nothing, in another directory.
-  bash scripts/build-root.sh package "$architecture" "$out/repro-$architecture"
-  cmp "$out/$deb" "$out/repro-$architecture/$deb" \
-    || fail "two builds of one source made different packages: $out/$deb and $out/repro-$architecture/$deb"
-  rm -rf "$out/repro-$architecture"
+  # The same source built again from nothing, with reprotest's variations.
+  bash scripts/build-root.sh reprotest "$architecture" "$out/$architecture"
 
-  echo "package.sh: $deb, built twice the same ($(($(date +%s) - start)) s); Depends: $(dpkg-deb -f "$out/$deb" Depends)"
+  echo "package.sh: $deb, the same again under reprotest ($(($(date +%s) - start)) s); Depends: $(dpkg-deb -f "$out/$deb" Depends)"
   info=$(sed -n 's/^I: [^ ]* \([^ ]*\).*/\1/p' <<<"$report" | sort -u | tr '\n' ' ')
   echo "package.sh: lintian's info tags for $deb: ${info:-none}"
 done

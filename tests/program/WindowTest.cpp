@@ -120,6 +120,20 @@ protected:
     }
 
     void pressAndRelease(const std::string& key) { ASSERT_TRUE(session->pressAndRelease(key, waitEnd())); }
+
+    // After what the test sent the program (the watch ROM, Return mapped to
+    // key 5): events are handled in order, so once the Return held behind
+    // it shows, it has been handled and the program lives on. Then Escape
+    // quits with 0, and nothing was said.
+    void expectItLivesOnAndQuitsOnEscape() {
+        session->holdKey("Return");
+        EXPECT_EQ(awaitCells(grey, crossAndBarCells), crossAndBarCells);
+        EXPECT_TRUE(program->running());
+        session->releaseKey("Return");
+        ASSERT_NO_FATAL_FAILURE(pressAndRelease("Escape"));
+        EXPECT_EQ(waitForExit(), 0);
+        EXPECT_EQ(program->standardError(), "");
+    }
     int waitForExit(Program& which) { return which.waitForExit(waitEnd()); }
     int waitForExit() { return waitForExit(*program); }
 
@@ -251,21 +265,13 @@ TEST_P(Window, EscapeQuitsWithStatusZero) {
     EXPECT_EQ(program->standardError(), "");
 }
 
-// The close button's request. Events are handled in order: once the key
-// pressed behind the request shows, the request has been handled and the
-// program lives on.
+// The close button's request is ignored.
 TEST_P(Window, WindowCloseRequestIsIgnored) {
     writeWatchRom("watch.ch8");
     write("watch", "13=5\n");
     ASSERT_NO_FATAL_FAILURE(startShowingTheCross({"watch.ch8"}));
     ASSERT_TRUE(session->requestClose(*program, waitEnd()));
-    session->holdKey("Return");
-    EXPECT_EQ(awaitCells(grey, crossAndBarCells), crossAndBarCells);
-    EXPECT_TRUE(program->running());
-    session->releaseKey("Return");
-    ASSERT_NO_FATAL_FAILURE(pressAndRelease("Escape"));
-    EXPECT_EQ(waitForExit(), 0);
-    EXPECT_EQ(program->standardError(), "");
+    expectItLivesOnAndQuitsOnEscape();
 }
 
 // Ctrl+C and Ctrl+\ typed into the window are keys like any other, whose
@@ -276,15 +282,7 @@ TEST_P(Window, CtrlCAndCtrlBackslashInTheWindowAreNoSignals) {
     write("watch", "13=5\n");
     ASSERT_NO_FATAL_FAILURE(startShowingTheCross({"watch.ch8"}));
     for (const char* key : {"c", "backslash"}) ASSERT_TRUE(session->pressWithControl(key, waitEnd())) << key;
-    // Events are handled in order: once the Return behind them shows, they
-    // have been handled and the program lives on.
-    session->holdKey("Return");
-    EXPECT_EQ(awaitCells(grey, crossAndBarCells), crossAndBarCells);
-    EXPECT_TRUE(program->running());
-    session->releaseKey("Return");
-    ASSERT_NO_FATAL_FAILURE(pressAndRelease("Escape"));
-    EXPECT_EQ(waitForExit(), 0);
-    EXPECT_EQ(program->standardError(), "");
+    expectItLivesOnAndQuitsOnEscape();
 }
 
 // A stop request from outside (a session that ends, kill) ends the program
