@@ -10,7 +10,7 @@
 #       libs/libSDL-1.2.so.0   sdl12-compat, which loads the system's SDL 2
 #       demo.ch8, demo         the demo ROM and its key mapping file
 #       licenses/              Velmora's and sdl12-compat's
-#   build/port/velmora/        the port (handheld/port/ says what is in it), and
+#   build/port/velmora/        the port: handheld/port/'s files and the two ARM bundles, and
 #   build/port/velmora.zip     the same as PortMaster installs it, made when
 #                              both ARM bundles are made
 #
@@ -24,8 +24,10 @@
 # Debian 11's CMake (3.18) cannot read CMakePresets.json (version 6), so the
 # program is configured there with the cache variables the presets hold,
 # and linked with libstdc++ and libgcc inside it, as an image has neither.
-# --test also runs each bundle's unit tests (qemu's user mode for the ARM
-# ones). scripts/bundle_floor.py then holds every ELF file to glibc 2.30.
+# scripts/bundle_floor.py then holds every ELF file to glibc 2.30. --test
+# also runs each bundle's unit tests (qemu's user mode for the ARM ones),
+# shows the floor check refusing the desktop build's program, and starts the
+# x86-64 bundle's launcher on the demo under Xvfb in the root.
 # Needs root (the root is made in mmdebstrap's root mode and entered with
 # chroot).
 source "$(dirname "$0")/lib.sh"
@@ -150,6 +152,27 @@ for architecture in "${architectures[@]}"; do
   echo "$name: $out/$bundle.tar.gz, $(du -sk "$out/$bundle" | cut -f1) KiB unpacked, $(($(stat -c %s "$out/$bundle.tar.gz") / 1024)) KiB packed ($(($(date +%s) - start)) s)"
 done
 python3 scripts/bundle_floor.py "${architectures[@]/#/$out/velmora-$version-}"
+# The x86-64 bundle as a user starts it: its launcher on the demo, under
+# Xvfb in the root, which has SDL 2 and no SDL 1.2 of its own; SIGTERM ends
+# it with 143, and nothing is on standard error.
+draw_steps='
+b=/out/velmora-$1-x86_64
+! ls /usr/lib/x86_64-linux-gnu/libSDL-1.2.so* >/dev/null 2>&1 || { echo "the root has an SDL 1.2 of its own"; exit 1; }
+xvfb-run -a -s "-screen 0 640x480x24 -br" sh -c "
+  \"$b/velmora\" \"$b/demo.ch8\" 2>/tmp/stderr & program=\$!
+  sleep 3
+  python3 /src/scripts/x_window_lit.py || exit 1
+  kill -TERM \$program
+  wait \$program
+  status=\$?
+  [ \$status = 143 ] || { echo \"status \$status, not 143\"; exit 1; }
+  [ ! -s /tmp/stderr ] || { echo standard error:; cat /tmp/stderr; exit 1; }"
+'
+if [ "$run_tests_too" = yes ] && [[ " ${architectures[*]} " == *" x86_64 "* ]]; then
+  picture=$(in_bundle_root "$draw_steps" "$version" 2>&1) \
+    || fail "the x86-64 bundle's launcher does not draw the demo under Xvfb in the Debian 11 root: $picture"
+  echo "$name: the x86-64 bundle's launcher draws the demo under Xvfb on Debian 11's SDL 2 ($picture), and SIGTERM ends it with 143"
+fi
 # The check itself refuses what it is there to refuse: the desktop build's
 # program, which needs Debian 12's glibc (2.34) and its libstdc++.
 if [ "$run_tests_too" = yes ] && [ -x "$velmora_build/velmora" ]; then
