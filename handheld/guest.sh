@@ -22,6 +22,14 @@
 #   trixie-armhf    the same system for 32-bit ARM, which current images run
 #                   too (not part of scripts/test.sh: a second boot of the
 #                   same stack for the other ABI)
+#   bullseye-arm64  Debian 11, 64-bit ARM, standing in for an image without
+#                   Debian's packages: SDL 2 (2.0.14) through KMS/DRM and
+#                   udevd, no SDL 1.2; always with VELMORA_HANDHELD_PORT=yes.
+#                   Its SDL 2 shows nothing on QEMU's virtio-gpu (the
+#                   picture stays the console's), so it is not in scripts/test.sh
+# VELMORA_HANDHELD_PORT=yes gives the guest the port (scripts/bundle.sh) in
+# /roms/ports/ instead of the package, with SDL 2 and bash and no SDL 1.2
+# (a base of its own); the checks start its launch script.
 # VELMORA_HANDHELD_MACHINE picks the emulated board:
 #   vexpress  (bookworm-armhf's default) -M vexpress-a9: the PL111 CLCD at
 #             320x240, 16 bpp, the handheld's own depth, through a panel
@@ -86,7 +94,14 @@ case "$handheld_system" in
     [ "$handheld_architecture" = armhf ] && handheld_kernel_package=linux-image-armmp
     handheld_machine=${VELMORA_HANDHELD_MACHINE:-virt}
     handheld_boards="virt" ;;
-  *) echo "handheld: VELMORA_HANDHELD_SYSTEM is '$handheld_system', not bookworm-armhf, trixie-arm64 or trixie-armhf" >&2; return 1 ;;
+  bullseye-arm64)
+    # SDL 2.0.14's kmsdrm crashes where libGL.so.1 is missing.
+    handheld_packages=base-files,busybox,kmod,libc-bin,udev,libudev1
+    handheld_packages+=,libegl1,libegl-mesa0,libgles2,libgl1-mesa-dri,libgl1
+    handheld_kernel_package=linux-image-arm64
+    handheld_machine=${VELMORA_HANDHELD_MACHINE:-virt}
+    handheld_boards="virt" ;;
+  *) echo "handheld: VELMORA_HANDHELD_SYSTEM is '$handheld_system', not bookworm-armhf, trixie-arm64, trixie-armhf or bullseye-arm64" >&2; return 1 ;;
 esac
 case " $handheld_boards " in
   *" $handheld_machine "*) ;;
@@ -96,12 +111,21 @@ handheld_modules_vexpress=(uinput joydev)
 handheld_modules_virt=(uinput joydev virtio_mmio virtio_gpu)
 # SDL 2 on KMS/DRM, which reads the input from evdev; classic SDL on the framebuffer console.
 handheld_kmsdrm=no
-[ "$handheld_suite" = trixie ] && handheld_kmsdrm=yes
+[ "$handheld_suite" != bookworm ] && handheld_kmsdrm=yes
 [ "$handheld_kmsdrm" = yes ] && handheld_modules_virt+=(evdev)
 handheld_triplet=$(arm_triplet "$handheld_architecture")
 handheld_qemu=qemu-system-arm
 [ "$handheld_architecture" = arm64 ] && handheld_qemu=qemu-system-aarch64
 handheld_cache=$handheld_root/$velmora_build/handheld/$handheld_system
+# The port's launch script is bash's; its program brings its own SDL 1.2 and
+# loads the system's SDL 2.
+handheld_port=${VELMORA_HANDHELD_PORT:-no}
+[ "$handheld_system" != bullseye-arm64 ] || handheld_port=yes
+if [ "$handheld_port" = yes ]; then
+  [ "$handheld_kmsdrm" = yes ] || { echo "handheld: the port needs SDL 2, which $handheld_system does not have" >&2; return 1; }
+  handheld_packages+=,bash,libsdl2-2.0-0
+  handheld_cache+=-port
+fi
 # The guest's memory: the initramfs is unpacked into it.
 handheld_memory=1024
 # VELMORA_HANDHELD_PERF=yes adds Linux's perf to the root, for profiling in
@@ -127,6 +151,14 @@ require_commands test "$handheld_qemu" mmdebstrap cpio depmod modprobe dtc flock
 handheld_sources() {
   local own
   own=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+  # Debian 11 is the release alone, as in the bundles' build root
+  # (debian_tarball): the same glibc, and this archive does not serve all
+  # of bullseye-security's packages.
+  if [ "$handheld_suite" = bullseye ]; then
+    printf '%s\n' 'Types: deb' "URIs: $(debian_mirror)" 'Suites: bullseye' 'Components: main' \
+      'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg'
+    return
+  fi
   python3 scripts/apt_sources.py renamed "$own" "$handheld_suite" "${apt_source_files[@]}"
 }
 
@@ -263,7 +295,7 @@ handheld_depends() {  # deb
 }
 
 # Builds the base for the package DEB (the commit's, which the guest
-# installs) into build/handheld/SYSTEM/base-KEY/ unless it is there:
+# installs; none for the port) into build/handheld/SYSTEM/base-KEY/ unless it is there:
 #   root.cpio     the root file system (newc) with the kernel's modules and
 #                 the package's dependencies
 #   vmlinuz       the kernel
@@ -271,9 +303,11 @@ handheld_depends() {  # deb
 # Sets handheld_base to that directory.
 handheld_prepare() {  # deb
   local key work start lock depends
-  depends=$(handheld_depends "$1") && [ -n "$depends" ] \
-    || { echo "handheld: $1 names no Depends" >&2; return 1; }
-  handheld_packages+=,$depends
+  if [ -n "${1:-}" ]; then
+    depends=$(handheld_depends "$1") && [ -n "$depends" ] \
+      || { echo "handheld: $1 names no Depends" >&2; return 1; }
+    handheld_packages+=,$depends
+  fi
   mkdir -p "$handheld_cache"
   # Runs using the base share a lock until they end; building it (which
   # removes older bases) takes it alone.
@@ -353,7 +387,7 @@ handheld_qemu_command() {  # initrd [extra qemu options...]
                 -global pl041.audiodev=silence "$@" ;;  # the board's sound chip, unheard
     bookworm-armhf/virt) printf '%s\n' qemu-system-arm -M virt,highmem=off -cpu cortex-a15 "${common[@]}" "${gpu[@]}" "$@" ;;
     trixie-armhf/virt) printf '%s\n' qemu-system-arm -M virt,highmem=off -cpu cortex-a15 "${common[@]}" "${gpu[@]}" "$@" ;;
-    trixie-arm64/virt) printf '%s\n' qemu-system-aarch64 -M virt -cpu cortex-a53 "${common[@]}" "${gpu[@]}" "$@" ;;
+    trixie-arm64/virt|bullseye-arm64/virt) printf '%s\n' qemu-system-aarch64 -M virt -cpu cortex-a53 "${common[@]}" "${gpu[@]}" "$@" ;;
   esac
 }
 

@@ -23,11 +23,17 @@ fi
 # The performance document's headline tables are what its measured tables give.
 python3 scripts/performance_headline.py --check
 bash scripts/package.sh
+# The bundles for images without Debian's packages, built in a Debian 11
+# root, with their unit tests, the glibc 2.30 floor of their ELF files, and
+# the port made of them.
+bash scripts/bundle.sh --test
 # The two fresh roots side by side (apt and dpkg leave a core idle), with
-# root's subordinate IDs written once for both; then the two guests, of one
+# root's subordinate IDs written once for both, and beside them the port on
+# an emulated Debian 13 handheld without SDL 1.2; then the two guests, of one
 # emulated CPU each.
 subordinate_ids_for_root
-run_together "bash scripts/test-package-root.sh trixie" "bash scripts/test-package-root.sh bookworm"
+run_together "bash scripts/test-package-root.sh trixie" "bash scripts/test-package-root.sh bookworm" \
+  "VELMORA_HANDHELD_SYSTEM=trixie-arm64 VELMORA_HANDHELD_PORT=yes bash scripts/test-handheld.sh"
 run_together "bash scripts/test-handheld.sh" "VELMORA_HANDHELD_SYSTEM=trixie-arm64 bash scripts/test-handheld.sh"
 bash scripts/test-sanitizers.sh
 # Fuzzing gates that the harnesses still build and that no saved input or a

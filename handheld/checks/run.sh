@@ -29,12 +29,21 @@ on_exit '[ "$booted" = 1 ] || { echo "FAIL guest: not booted (see above)"; echo 
 # current handhelds have (640x480): it scales the picture up, which must keep
 # every cell square and sharp.
 case "${VELMORA_HANDHELD_SYSTEM:-}" in
-  trixie-*) export VELMORA_HANDHELD_PANEL=${VELMORA_HANDHELD_PANEL:-640x480} ;;
+  trixie-*|bullseye-*) export VELMORA_HANDHELD_PANEL=${VELMORA_HANDHELD_PANEL:-640x480} ;;
 esac
 source handheld/guest.sh
-debs=("$velmora_packages"/$(handheld_deb_pattern))
-deb=${debs[0]}
-[ -e "$deb" ] || { echo "test-handheld.sh: no $velmora_packages/$(handheld_deb_pattern) (scripts/package.sh makes it)" >&2; exit 1; }
+# A guest standing in for an image without Debian's packages gets the port
+# (scripts/bundle.sh), not the package.
+port=
+deb=
+if [ "$handheld_port" = yes ]; then
+  port=$velmora_build/port/velmora
+  [ -x "$port/Velmora.sh" ] || { echo "test-handheld.sh: no $port/Velmora.sh (scripts/bundle.sh makes it)" >&2; exit 1; }
+else
+  debs=("$velmora_packages"/$(handheld_deb_pattern))
+  deb=${debs[0]}
+  [ -e "$deb" ] || { echo "test-handheld.sh: no $velmora_packages/$(handheld_deb_pattern) (scripts/package.sh makes it)" >&2; exit 1; }
+fi
 run=$(mktemp -d /tmp/velmora-handheld-XXXXXX)
 remove_on_exit "$run"
 start=$(date +%s)
@@ -45,7 +54,17 @@ stage=$run/layer
 handheld_stage "$stage"
 mkdir -p "$stage/handheld/roms"
 install -m 644 handheld/checks/checks "$stage/handheld/checks"
-cp "$deb" "$stage/handheld/debs/"
+if [ -n "$port" ]; then
+  # As PortMaster leaves a port on the card, beside a stand-in for its
+  # control folder; the checks start the launch script.
+  mkdir -p "$stage/roms/ports/PortMaster"
+  cp -a "$port/Velmora.sh" "$port/velmora" "$stage/roms/ports/"
+  install -m 644 handheld/checks/portmaster/control.txt "$stage/roms/ports/PortMaster/"
+  install -m 755 handheld/checks/portmaster/gptokeyb "$stage/roms/ports/PortMaster/"
+  echo /roms/ports/Velmora.sh > "$stage/handheld/program"
+else
+  cp "$deb" "$stage/handheld/debs/"
+fi
 handheld_cross_cc "$stage/usr/local/bin/handheld-input" handheld/handheld-input.c
 handheld_cross_cc "$stage/usr/local/bin/console-state" handheld/checks/console-state.c
 for source in handheld/checks/roms/*.hex; do
@@ -62,6 +81,7 @@ handheld_session --initrd "$run/initrd" --out "$run/session" --judge handheld/ch
   --timeout 360 --idle 90 --keep-failures "$handheld_cache/last-failure" --summary || status=$?
 picture=docs/handheld.png
 [ "$handheld_system" = trixie-arm64 ] && picture=docs/handheld-kmsdrm.png
+[ "$handheld_port" = no ] || screenshot=0  # the port's picture is the package's
 if [ -f "$run/session/handheld.png" ]; then
   cp "$run/session/handheld.png" "$handheld_cache/handheld.png"
   [ "$screenshot" = 0 ] || cp "$run/session/handheld.png" "$picture"
