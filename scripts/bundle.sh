@@ -4,7 +4,7 @@
 #
 #   bundle.sh [--test] [ARCH...]    ARCH: aarch64, armhf, x86_64 (all three by default)
 #
-#   build/bundles/velmora-VERSION-ARCH/       a bundle, and beside it the same as .tar.gz:
+#   build/bundles/velmora-ARCH/      a bundle, and beside it velmora-VERSION-ARCH.tar.gz:
 #       velmora                the launcher: velmora ROM
 #       bin/velmora            the program
 #       libs/libSDL-1.2.so.0   sdl12-compat, which loads the system's SDL 2
@@ -143,20 +143,23 @@ for architecture in "${architectures[@]}"; do
   triplet=x86_64-linux-gnu processor=x86_64
   [ "$arch" = amd64 ] || { triplet=$(arm_triplet "$arch"); processor=arm; }
   [ "$arch" != arm64 ] || processor=aarch64
-  bundle=velmora-$version-$architecture
+  bundle=velmora-$architecture
   tests=OFF
   [ "$run_tests_too" = no ] || tests=ON
   in_bundle_root "$build_steps" "$arch" "$triplet" "$processor" "$bundle" "$tests" \
     || fail "the $architecture bundle could not be built (logs: $out/work-$arch/)"
-  tar -C "$out" --owner=0 --group=0 --sort=name -czf "$out/$bundle.tar.gz" "$bundle"
-  echo "$name: $out/$bundle.tar.gz, $(du -sk "$out/$bundle" | cut -f1) KiB unpacked, $(($(stat -c %s "$out/$bundle.tar.gz") / 1024)) KiB packed ($(($(date +%s) - start)) s)"
+  # The folder's name has no dot: the key mapping file is the ROM's path up
+  # to its first dot, so a dotted folder would hide the demo's from it.
+  archive=$out/velmora-$version-$architecture.tar.gz
+  tar -C "$out" --owner=0 --group=0 --sort=name -czf "$archive" "$bundle"
+  echo "$name: $archive, $(du -sk "$out/$bundle" | cut -f1) KiB unpacked, $(($(stat -c %s "$archive") / 1024)) KiB packed ($(($(date +%s) - start)) s)"
 done
-python3 scripts/bundle_floor.py "${architectures[@]/#/$out/velmora-$version-}"
+python3 scripts/bundle_floor.py "${architectures[@]/#/$out/velmora-}"
 # The x86-64 bundle as a user starts it: its launcher on the demo, under
 # Xvfb in the root, which has SDL 2 and no SDL 1.2 of its own; SIGTERM ends
 # it with 143, and nothing is on standard error.
 draw_steps='
-b=/out/velmora-$1-x86_64
+b=/out/velmora-x86_64
 ! ls /usr/lib/x86_64-linux-gnu/libSDL-1.2.so* >/dev/null 2>&1 || { echo "the root has an SDL 1.2 of its own"; exit 1; }
 xvfb-run -a -s "-screen 0 640x480x24 -br" sh -c "
   \"$b/velmora\" \"$b/demo.ch8\" 2>/tmp/stderr & program=\$!
@@ -199,10 +202,10 @@ mkdir -p "$folder/velmora" "$folder/licenses"
 install -m 644 handheld/port/port.json handheld/port/README.md "$folder/"
 install -m 755 handheld/port/Velmora.sh "$folder/"
 cp docs/handheld-kmsdrm.png "$folder/screenshot.png"
-cp "$out/velmora-$version-aarch64/licenses/"* "$folder/licenses/"
+cp "$out/velmora-aarch64/licenses/"* "$folder/licenses/"
 install -m 644 roms/demo.ch8 roms/demo "$folder/velmora/"
 for architecture in aarch64 armhf; do
-  cp -a "$out/velmora-$version-$architecture" "$folder/velmora/$architecture"
+  cp -a "$out/velmora-$architecture" "$folder/velmora/$architecture"
   rm "$folder/velmora/$architecture/demo.ch8" "$folder/velmora/$architecture/demo"
 done
 cp -a "$folder/licenses" "$folder/port.json" "$folder/velmora/"
