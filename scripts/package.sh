@@ -39,6 +39,15 @@ packaged_files=(usr/bin/velmora usr/share/velmora/demo.ch8 usr/share/velmora/dem
 debs=()
 scratch=$(mktemp -d)
 remove_on_exit "$scratch"
+# Debian 13's lintian runs AppStream's validator, which warns that the
+# metadata names no home page (url-homepage-missing): Velmora has none to
+# name. The desktop-open autopkgtest validates the same metadata on both
+# releases and lets that warning alone pass, so only the tag is left out
+# here, where this lintian knows it (Debian 12's does not, and refuses to
+# suppress a tag it does not know).
+lintian_suppressed=()
+! lintian-explain-tags appstream-metadata-validation-failed >/dev/null 2>&1 \
+  || lintian_suppressed=(--suppress-tags appstream-metadata-validation-failed)
 for architecture in "${architectures[@]}"; do
   start=$(date +%s)
   deb=velmora_${version}_$architecture.deb
@@ -50,7 +59,7 @@ for architecture in "${architectures[@]}"; do
   # (dpkg-buildflags), but the one call lintian would see checked, poll()
   # on a single pollfd, is proven in bounds by the compiler, which then
   # calls plain poll; lintian counts checked calls and finds none.
-  report=$(lintian --fail-on error,warning --display-info "$out/$deb" 2>/dev/null) \
+  report=$(lintian --fail-on error,warning --display-info "${lintian_suppressed[@]}" "$out/$deb" 2>/dev/null) \
     || { echo "$report" >&2; fail "lintian rejects $deb"; }
   unhardened=$(grep -E '^I: [^ ]+ (hardening-|binary-has-unneeded-section)' <<<"$report" \
     | grep -v ' hardening-no-fortify-functions ' || true)
