@@ -53,7 +53,9 @@ TEST(Program, ARomLongerThanMemoryIsLoadedWithOneWarning) {
 
     Program program({rom}, directory.path());
     ASSERT_TRUE(program.started());
-    ASSERT_TRUE(program.waitForText(warning)) << program.standardError();
+    // The mapping file's line comes after the ROM's: wait for both, or a
+    // slow start (a sanitizer build) is stopped between them.
+    ASSERT_TRUE(program.waitForText(warning + noKeyMappingLine)) << program.standardError();
     EXPECT_TRUE(program.running()) << "the program ended instead of running the ROM";
     program.stop();
     EXPECT_EQ(program.standardError(), warning + noKeyMappingLine);
