@@ -16,6 +16,14 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "$name: not root, the package in a fresh $suite root is not tried"
   exit 0
 fi
+# autopkgtest's unshare back end makes a user namespace, which the kernel
+# refuses to a process in a chroot (a fresh root made by debootstrap, as a
+# check of the install steps runs this in). There the package's tests cannot
+# run, and this says so instead of waiting on a testbed that never starts.
+if ! unshare --user --map-root-user true 2>/dev/null; then
+  echo "$name: this system makes no user namespace (a chroot?), which autopkgtest's unshare back end needs: the package in a fresh $suite root is not tried"
+  exit 0
+fi
 need_packages test
 package=$velmora_packages/velmora_$(velmora_version)_$(dpkg --print-architecture).deb
 [ -f "$package" ] || { echo "$name: no $package: scripts/package.sh makes it" >&2; exit 1; }
