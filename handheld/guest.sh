@@ -24,9 +24,8 @@
 #                   same stack for the other ABI)
 #   bullseye-arm64  Debian 11, 64-bit ARM, standing in for an image without
 #                   Debian's packages: SDL 2 (2.0.14) through KMS/DRM and
-#                   udevd, no SDL 1.2; always with VELMORA_HANDHELD_PORT=yes.
-#                   Its SDL 2 shows nothing on QEMU's virtio-gpu (the
-#                   picture stays the console's), so it is not in scripts/test.sh
+#                   udevd, no SDL 1.2; always with VELMORA_HANDHELD_PORT=yes
+#   bullseye-armhf  the same for 32-bit ARM, where the port runs its armhf bundle
 # VELMORA_HANDHELD_PORT=yes gives the guest the port (scripts/bundle.sh) in
 # /roms/ports/ instead of the package, with SDL 2 and bash and no SDL 1.2
 # (a base of its own); the checks start its launch script.
@@ -76,7 +75,9 @@ handheld_architecture=${handheld_system#*-}
 # libc-bin's ldconfig are there for dpkg -i; busybox gives the shell and the
 # tools, kmod modprobe. What the program needs comes from the package's own
 # Depends (handheld_prepare); named here is only what SDL loads at run time
-# and no package depends on.
+# and no package depends on. handheld_environment is what the system sets
+# for the programs the checks start, VARIABLE=VALUE a line (nothing for most).
+handheld_environment=
 case "$handheld_system" in
   bookworm-armhf)
     handheld_packages=busybox,kmod,dpkg,libc-bin
@@ -94,14 +95,23 @@ case "$handheld_system" in
     [ "$handheld_architecture" = armhf ] && handheld_kernel_package=linux-image-armmp
     handheld_machine=${VELMORA_HANDHELD_MACHINE:-virt}
     handheld_boards="virt" ;;
-  bullseye-arm64)
+  bullseye-arm64|bullseye-armhf)
     # SDL 2.0.14's kmsdrm crashes where libGL.so.1 is missing.
     handheld_packages=base-files,busybox,kmod,libc-bin,udev,libudev1
     handheld_packages+=,libegl1,libegl-mesa0,libgles2,libgl1-mesa-dri,libgl1
+    # SDL 2.0.14 has two KMS/DRM drivers. The atomic one, its default, asks
+    # for a primary plane of ARGB8888, which a device's display controller
+    # takes but virtio-gpu's does not (it has XRGB8888 alone: the kernel
+    # refuses every frame, "invalid pixel format AR24", and the console's
+    # picture stays). The same SDL's other driver draws in XRGB8888, so
+    # this image names it, as an image names the driver that suits its
+    # display.
+    handheld_environment=SDL_VIDEODRIVER=KMSDRM_LEGACY
     handheld_kernel_package=linux-image-arm64
+    [ "$handheld_architecture" = armhf ] && handheld_kernel_package=linux-image-armmp
     handheld_machine=${VELMORA_HANDHELD_MACHINE:-virt}
     handheld_boards="virt" ;;
-  *) echo "handheld: VELMORA_HANDHELD_SYSTEM is '$handheld_system', not bookworm-armhf, trixie-arm64, trixie-armhf or bullseye-arm64" >&2; return 1 ;;
+  *) echo "handheld: VELMORA_HANDHELD_SYSTEM is '$handheld_system', not bookworm-armhf, trixie-arm64, trixie-armhf, bullseye-arm64 or bullseye-armhf" >&2; return 1 ;;
 esac
 case " $handheld_boards " in
   *" $handheld_machine "*) ;;
@@ -120,7 +130,7 @@ handheld_cache=$handheld_root/$velmora_build/handheld/$handheld_system
 # The port's launch script is bash's; its program brings its own SDL 1.2 and
 # loads the system's SDL 2.
 handheld_port=${VELMORA_HANDHELD_PORT:-no}
-[ "$handheld_system" != bullseye-arm64 ] || handheld_port=yes
+[ "$handheld_suite" != bullseye ] || handheld_port=yes
 if [ "$handheld_port" = yes ]; then
   [ "$handheld_kmsdrm" = yes ] || { echo "handheld: the port needs SDL 2, which $handheld_system does not have" >&2; return 1; }
   handheld_packages+=,bash,libsdl2-2.0-0
@@ -362,6 +372,7 @@ handheld_stage() {  # staging
   echo "$handheld_machine" > "$1/handheld/machine"
   echo "$handheld_system" > "$1/handheld/system"
   echo "$handheld_panel" > "$1/handheld/panel"
+  printf '%s' "${handheld_environment:+$handheld_environment$'\n'}" > "$1/handheld/environment"
   if [ "$handheld_kmsdrm" = yes ]; then echo /dev/dri/card0; else echo /dev/fb0; fi > "$1/handheld/display"
 }
 
@@ -386,7 +397,7 @@ handheld_qemu_command() {  # initrd [extra qemu options...]
     bookworm-armhf/vexpress) printf '%s\n' qemu-system-arm -M vexpress-a9 -dtb "$handheld_base/vexpress.dtb" "${common[@]}" \
                 -global pl041.audiodev=silence "$@" ;;  # the board's sound chip, unheard
     bookworm-armhf/virt) printf '%s\n' qemu-system-arm -M virt,highmem=off -cpu cortex-a15 "${common[@]}" "${gpu[@]}" "$@" ;;
-    trixie-armhf/virt) printf '%s\n' qemu-system-arm -M virt,highmem=off -cpu cortex-a15 "${common[@]}" "${gpu[@]}" "$@" ;;
+    trixie-armhf/virt|bullseye-armhf/virt) printf '%s\n' qemu-system-arm -M virt,highmem=off -cpu cortex-a15 "${common[@]}" "${gpu[@]}" "$@" ;;
     trixie-arm64/virt|bullseye-arm64/virt) printf '%s\n' qemu-system-aarch64 -M virt -cpu cortex-a53 "${common[@]}" "${gpu[@]}" "$@" ;;
   esac
 }

@@ -1,5 +1,6 @@
 // The handheld's input hardware, made with uinput inside the emulated
-// system: an 18-button joystick and a keyboard with Escape and Return.
+// system: an 18-button joystick with a stick, and a keyboard with Escape
+// and Return.
 //
 //   handheld-input FIFO
 //
@@ -8,9 +9,12 @@
 //   button N 1|0   press or release joystick button N (0-17)
 //   key esc|return 1|0
 //
-// The joystick has buttons only, no axes: joydev then makes js0 for it, and
-// numbers its buttons in ascending code order, codes from 0x120 up first.
-// Its codes are 0x120-0x12F (buttons 0-15), then BTN_A and BTN_B (16, 17).
+// The joystick's buttons have the codes 0x120-0x12F (buttons 0-15), then
+// BTN_A and BTN_B (16, 17): joydev (js0) and SDL 2 both number buttons in
+// ascending code order, codes from 0x120 up first. It also has a stick, X
+// and Y axes that stay centred, as a handheld's pad has: SDL 2.0.14 takes
+// an evdev device for a joystick only when it has both axes. Nothing here
+// moves them, so no axis event ever reaches the program.
 #include <fcntl.h>
 #include <linux/uinput.h>
 #include <stdio.h>
@@ -30,12 +34,28 @@ static void fail(const char* what) {
     exit(1);
 }
 
-static int createDevice(const char* name, const int* codes, int count, int product) {
+// A centred axis of a stick's full range, set up before the device is created.
+static void addStickAxis(int fd, int axis) {
+    if (ioctl(fd, UI_SET_ABSBIT, axis) < 0) fail("UI_SET_ABSBIT");
+    struct uinput_abs_setup setup;
+    memset(&setup, 0, sizeof setup);
+    setup.code = axis;
+    setup.absinfo.minimum = -32768;
+    setup.absinfo.maximum = 32767;
+    if (ioctl(fd, UI_ABS_SETUP, &setup) < 0) fail("UI_ABS_SETUP");
+}
+
+static int createDevice(const char* name, const int* codes, int count, int product, int withStick) {
     const int fd = open("/dev/uinput", O_WRONLY | O_NONBLOCK);
     if (fd < 0) fail("/dev/uinput");
     if (ioctl(fd, UI_SET_EVBIT, EV_KEY) < 0) fail("UI_SET_EVBIT");
     for (int i = 0; i < count; ++i) {
         if (ioctl(fd, UI_SET_KEYBIT, codes[i]) < 0) fail("UI_SET_KEYBIT");
+    }
+    if (withStick) {
+        if (ioctl(fd, UI_SET_EVBIT, EV_ABS) < 0) fail("UI_SET_EVBIT");
+        addStickAxis(fd, ABS_X);
+        addStickAxis(fd, ABS_Y);
     }
     struct uinput_setup setup;
     memset(&setup, 0, sizeof setup);
@@ -70,8 +90,8 @@ int main(int argc, char** argv) {
     int buttons[buttonCount];
     for (int i = 0; i < buttonCount; ++i) buttons[i] = buttonCode(i);
     const int keys[] = {KEY_ESC, KEY_ENTER};
-    const int joystick = createDevice("Velmora handheld buttons", buttons, buttonCount, 1);
-    const int keyboard = createDevice("Velmora handheld keys", keys, 2, 2);
+    const int joystick = createDevice("Velmora handheld buttons", buttons, buttonCount, 1, 1);
+    const int keyboard = createDevice("Velmora handheld keys", keys, 2, 2, 0);
 
     // Read and write: the FIFO never reports end of file between writers.
     FILE* commands = fopen(argv[1], "r+");

@@ -5,8 +5,10 @@
 # Debian 12, sdl12-compat on Debian 13) and the benchmarks once (briefly),
 # builds the Debian packages in the Debian 12 build root and checks them,
 # runs the desktop package's own tests (debian/tests) with autopkgtest in
-# fresh Debian 13 and 12 roots, runs the armhf package on an emulated Debian
-# 12 handheld and the arm64 package on an emulated Debian 13 one, runs the
+# fresh Debian 13 and 12 roots, builds the bundles and the port for images
+# without Debian's packages, runs the armhf package on an emulated Debian
+# 12 handheld, the arm64 package on an emulated Debian 13 one and the port
+# on emulated Debian 11 ones (arm64, armhf), runs the
 # sanitizer build's tests and a short fuzzing run, and last cross-builds the
 # handheld's ARM programs (armhf, arm64) and runs their unit tests under
 # qemu. Stages that leave a core idle run side by side. A summary at the end
@@ -29,12 +31,14 @@ bash scripts/package.sh
 bash scripts/bundle.sh --test
 # The two fresh roots side by side (apt and dpkg leave a core idle), with
 # root's subordinate IDs written once for both, and beside them the port on
-# an emulated Debian 13 handheld without SDL 1.2; then the two guests, of one
-# emulated CPU each.
+# an emulated Debian 11 handheld with SDL 2 and no SDL 1.2 or package, as
+# the images without Debian's packages are; then the two package guests and
+# the port's armhf bundle on Debian 11, of one emulated CPU each.
 subordinate_ids_for_root
 run_together "bash scripts/test-package-root.sh trixie" "bash scripts/test-package-root.sh bookworm" \
-  "VELMORA_HANDHELD_SYSTEM=trixie-arm64 VELMORA_HANDHELD_PORT=yes bash scripts/test-handheld.sh"
-run_together "bash scripts/test-handheld.sh" "VELMORA_HANDHELD_SYSTEM=trixie-arm64 bash scripts/test-handheld.sh"
+  "VELMORA_HANDHELD_SYSTEM=bullseye-arm64 bash scripts/test-handheld.sh"
+run_together "bash scripts/test-handheld.sh" "VELMORA_HANDHELD_SYSTEM=trixie-arm64 bash scripts/test-handheld.sh" \
+  "VELMORA_HANDHELD_SYSTEM=bullseye-armhf bash scripts/test-handheld.sh"
 bash scripts/test-sanitizers.sh
 # Fuzzing gates that the harnesses still build and that no saved input or a
 # brief search finds a fault: libFuzzer runs every input of the corpus first.

@@ -10,7 +10,9 @@
 # host judges the emulated display from QMP screendumps
 # (handheld/checks/screens.py). Ends with "N passed, N failed".
 #
-#   VELMORA_HANDHELD_SYSTEM=bookworm-armhf|trixie-arm64|trixie-armhf   the system (bookworm-armhf by default)
+#   VELMORA_HANDHELD_SYSTEM=bookworm-armhf|trixie-arm64|trixie-armhf|bullseye-arm64|bullseye-armhf
+#                                            the system (bookworm-armhf by default; bullseye:
+#                                            the port, build/port/ from scripts/bundle.sh)
 #   VELMORA_HANDHELD_MACHINE=vexpress|virt   the board (bookworm-armhf: vexpress by default)
 #   VELMORA_HANDHELD_PANEL=WIDTHxHEIGHT      virt's display (320x240; trixie: 640x480)
 #   test-handheld.sh [--screenshot]          also copy the demo's picture to docs/
