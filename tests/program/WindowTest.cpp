@@ -334,11 +334,10 @@ TEST_P(Window, AnXDisplayOpenedWithoutADescriptorLeftIsNamed) {
 // display's connection must not take their place: diagnostics written there
 // would wedge it, and the program would hang instead of ending.
 TEST_P(Window, ClosedStandardStreamsDoNotHoldTheProgram) {
-    // On Wayland, with standard error closed, the program ends with status 1
-    // before any window: SDL 2 passes over its wayland driver and falls back
-    // on offscreen. Found when the case was first run there, and not mended
-    // yet, so it runs on X alone.
-    if (x() == nullptr) GTEST_SKIP() << "on Wayland, with standard error closed, SDL 2 passes over its wayland driver";
+    // Debian 12's sway (1.7) crashes when a window goes before it is mapped,
+    // as the missing ROM's does: a later case would find no compositor and
+    // SDL 2 would fall back on offscreen. So on Wayland each case has a
+    // compositor of its own.
     struct Case {
         const char* name;
         std::vector<int> closed;
@@ -356,6 +355,11 @@ TEST_P(Window, ClosedStandardStreamsDoNotHoldTheProgram) {
     write("unknown.ch8", callingRom);  // a diagnostic every step
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (onWayland() && &c != &cases[0]) {
+            session.reset();
+            session = DisplaySession::open(GetParam());
+            ASSERT_EQ(session->failure(), "");
+        }
         auto started = start({c.rom}, c.closed);
         if (c.quitWithEscape) {
             ASSERT_TRUE(session->findWindow(*started, waitEnd()));
