@@ -231,46 +231,34 @@ debian_root() {
 # debian_tarball SUITE VARIANT [option...]: debian_root's tarball.
 debian_tarball() { debian_root tar "$@"; }
 
-# run_in_root ROOT [--bind SOURCE:TARGET[:ro]]... [--tmpfs DIR]... -- COMMAND ARGUMENT...:
+# run_in_root ROOT [--tmpfs DIR | --bind SOURCE:TARGET[:ro]]... -- COMMAND ARGUMENT...:
 # runs the shell command line COMMAND (its arguments as $1, $2, ...) in that
 # root directory, as root, in a mount and PID namespace of its own: /proc,
-# then the mounts in their order (a tmpfs, or SOURCE bound at TARGET,
-# read-only with :ro; a missing directory TARGET is made) are there alone,
-# so nothing stays mounted and nothing started there outlives it, however it
-# ends. The environment is a clean one: the search path, HOME=/root,
+# then the mounts in their order (a tmpfs at DIR, or SOURCE bound at TARGET,
+# read-only with :ro; a missing DIR or TARGET is made as a directory, on a
+# tmpfs mounted before it where it is in one) are there alone, so nothing
+# stays mounted and nothing started there outlives it, however it ends. The environment is a clean one: the search path, HOME=/root,
 # LANG=C.UTF-8 and VELMORA_JOBS. Its exit status is COMMAND's.
 run_in_root() {
-  local root=$1 mounts=() propagation
-  shift
-  while [ "${1:-}" != -- ]; do
-    case $1 in
-      --bind | --tmpfs) mounts+=("$1" "$2"); shift 2 ;;
-      *) echo "run_in_root: unknown option '$1'" >&2; return 2 ;;
-    esac
-  done
-  shift
-  local command=$1
-  shift
+  local propagation
   propagation=$(private_mount_propagation) || return 1
   unshare --mount --propagation "$propagation" --pid --fork --kill-child --mount-proc \
-    bash -c 'set -e; root=$1 count=$2; shift 2
+    bash -c 'set -e; jobs=$1 root=$2; shift 2
              mount -t proc proc "$root/proc"
-             for ((k = 0; k < count; k += 2)); do
-               if [ "$1" = --tmpfs ]; then
-                 mount -t tmpfs tmpfs "$root$2"
-               else
-                 spec=$2 read_only=
-                 [[ $spec != *:ro ]] || { spec=${spec%:ro}; read_only="-o ro"; }
-                 target=$root${spec##*:}
-                 # A directory of a tmpfs gets its mount point on it.
-                 [ -e "$target" ] || mkdir -p "$target"
-                 mount --bind $read_only "${spec%:*}" "$target"
-               fi
+             while [ "$1" != -- ]; do
+               spec=${2%:ro} options=bind
+               [ "$spec" = "$2" ] || options=bind,ro
+               target=$root${spec##*:}
+               [ -e "$target" ] || mkdir -p "$target"
+               case $1 in
+                 --tmpfs) mount -t tmpfs tmpfs "$target" ;;
+                 --bind) mount -o "$options" "${spec%:*}" "$target" ;;
+                 *) echo "run_in_root: unknown option $1" >&2; exit 2 ;;
+               esac
                shift 2
              done
-             exec chroot "$root" "$@"' \
-    _ "$root" "${#mounts[@]}" "${mounts[@]}" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
-      VELMORA_JOBS="$velmora_jobs" sh -c "$command" _ "$@"
+             exec chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
+               VELMORA_JOBS="$jobs" sh -c "$2" _ "${@:3}"' _ "$velmora_jobs" "$@"
 }
 
 # subordinate_ids_for_root: sbuild's and autopkgtest's unshare modes map
