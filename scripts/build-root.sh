@@ -22,23 +22,25 @@
 #
 # The root is Debian 12 (bookworm), whatever this machine runs, so that the
 # packages ask for no library newer than Debian 12's and install on Debian
-# 12 and 13 alike. mmdebstrap makes it from this machine's own Debian
-# archive (lib.sh's debian_mirror), with armhf and arm64 beside the native
-# architecture (multiarch), the cross compilers (crossbuild-essential-ARCH),
-# reprotest and, for each architecture, the build dependencies that debian/control
+# 12 and 13 alike. lib.sh's debian_root makes it with mmdebstrap, as it
+# makes the other roots, as a directory, from this machine's own Debian
+# archive, with armhf and arm64 beside the native architecture
+# (multiarch), the cross compilers (crossbuild-essential-ARCH), reprotest
+# and, for each architecture, the build dependencies that debian/control
 # names (apt-get build-dep: libsdl1.2-dev:ARCH and, for the tests,
 # libgtest-dev:ARCH). Nothing of another architecture runs to make it: its
 # packages are unpacked and configured by the native dpkg, whose maintainer
-# scripts are shell. It is cached in build/build-root/, keyed by
-# debian/control, the code that makes it and the archive, with the packages
+# scripts are shell. It is cached in build/roots/, keyed by
+# debian/control, the options that make it and the archive, with the packages
 # it was made of: libsdl1.2-dev is of one architecture at a time, so each
 # build first installs its own architecture's build dependencies from that
 # cache (apt-get build-dep --no-download).
 #
-# Each build runs in a mount and PID namespace of its own: /proc, the
-# directories it works in and this machine's static qemu (for the tests) are
-# mounted into the root there, so nothing stays mounted and nothing started
-# there outlives the build, however it ends. Needs root.
+# Each build runs in a mount and PID namespace of its own (lib.sh's
+# run_in_root): /proc, the directories it works in and this machine's static
+# qemu (for the tests) are mounted into the root there, so nothing stays
+# mounted and nothing started there outlives the build, however it ends.
+# Needs root.
 source "$(dirname "$0")/lib.sh"
 name=$(basename "$0")
 fail() { echo "$name: $*" >&2; exit 1; }
@@ -64,74 +66,48 @@ case " $native ${foreign[*]} " in
 esac
 [ "$mode" != build ] || [ "$architecture" != "$native" ] \
   || fail "the $native build is scripts/build.sh's; the root's CMake builds are the ARM ones"
-mirror=$(debian_mirror) || fail "no Debian archive in this machine's apt sources"
-propagation=$(private_mount_propagation) || exit 1
-cache=$PWD/$velmora_build/build-root
 
-# Makes the root in DIRECTORY, logging to LOG.
-build_root_make() {  # directory log
-  local deps=/tmp/velmora-build-deps arch extra hooks
-  local build_dep="apt-get build-dep -y -q -o APT::Install-Recommends=false"
-  # apt-get build-dep -a brings the other architecture's libraries, not its compilers.
-  # reprotest with what its variations use: faketime for the time, every
-  # locale for the locales.
-  extra=(--include="$(printf 'crossbuild-essential-%s,' "${foreign[@]}")reprotest,faketime,locales-all")
-  [[ $mirror != https:* ]] || extra+=(--include=ca-certificates)
-  hooks=(--customize-hook="mkdir -p \"\$1$deps/debian\" \"\$1/build\" \"\$1/src\"; touch \"\$1/usr/bin/qemu-user\""
-         --customize-hook="copy-in debian/control debian/changelog $deps/debian"
-         --customize-hook="chroot \"\$1\" $build_dep -P nocheck $deps")
-  for arch in "${foreign[@]}"; do
-    hooks+=(--customize-hook="chroot \"\$1\" $build_dep -a $arch -P cross $deps")
-  done
-  hooks+=(--customize-hook="rm -rf \"\$1$deps\"")
-  timeout -k 10 1800 unshare --mount --propagation "$propagation" --pid --fork --kill-child --mount-proc \
-    mmdebstrap --mode=root --variant=apt --quiet "${extra[@]}" \
-      --architectures="$native,$(IFS=,; echo "${foreign[*]}")" \
-      --aptopt='APT::Install-Recommends "false"' --skip=cleanup/apt/lists --skip=cleanup/apt/cache \
-      --dpkgopt='path-exclude=/usr/share/man/*' --dpkgopt='path-exclude=/usr/share/doc/*' \
-      --dpkgopt='path-exclude=/usr/share/locale/*' --dpkgopt='path-exclude=/usr/share/info/*' \
-      "${hooks[@]}" "$suite" "$1" "$mirror" >"$2" 2>&1
-}
-
-key=$({ declare -f build_root_make; cat debian/control; echo "$suite $mirror $native ${foreign[*]}"; } | sha256sum | cut -c1-16)
-root=$cache/$suite-$key
-mkdir -p "$cache"
+# The root's options, beside debian_root's own. Its apt lists and the
+# packages it was made of stay in it, for the builds' apt-get build-dep
+# --no-download.
+build_dep="apt-get build-dep -y -q -o APT::Install-Recommends=false"
+deps=/tmp/velmora-build-deps
+# apt-get build-dep -a brings the other architecture's libraries, not its compilers.
+# reprotest with what its variations use: faketime for the time, every
+# locale for the locales.
+root_options=(--architectures="$native,$(IFS=,; echo "${foreign[*]}")"
+  --include="$(printf 'crossbuild-essential-%s,' "${foreign[@]}")reprotest,faketime,locales-all"
+  --skip=cleanup/apt/lists --skip=cleanup/apt/cache --key-file=debian/control
+  --customize-hook="mkdir -p \"\$1$deps/debian\" \"\$1/build\" \"\$1/src\"; touch \"\$1/usr/bin/qemu-user\""
+  --customize-hook="copy-in debian/control debian/changelog $deps/debian"
+  --customize-hook="chroot \"\$1\" $build_dep -P nocheck $deps")
+for arch in "${foreign[@]}"; do
+  root_options+=(--customize-hook="chroot \"\$1\" $build_dep -a $arch -P cross $deps")
+done
+root_options+=(--customize-hook="rm -rf \"\$1$deps\"")
+mkdir -p "$velmora_build/roots"
 # One build at a time: each installs its architecture's build dependencies.
-exec {lock}>"$cache/lock"
-flock -x -w 1800 "$lock" || fail "$cache/lock stayed taken"
-if [ ! -e "$root/.complete" ]; then
-  start=$(date +%s)
-  echo "$name: making the $suite build root for $native ${foreign[*]} (cached in ${root#"$PWD"/})"
-  rm -rf "$cache"/"$suite"-*
-  build_root_make "$root.new" "$cache/mmdebstrap.log" \
-    || { tail -n 30 "$cache/mmdebstrap.log" >&2; rm -rf "$root.new"; fail "mmdebstrap could not make the build root"; }
-  mv "$root.new" "$root"
-  touch "$root/.complete"
-  echo "$name: build root made in $(($(date +%s) - start)) s"
-fi
+exec {lock}>"$velmora_build/roots/build-root.lock"
+flock -x -w 1800 "$lock" || fail "$velmora_build/roots/build-root.lock stayed taken"
+root=$(debian_root directory "$suite" apt "${root_options[@]}") || fail "no build root"
 
 # in_root DIRECTORY MOUNT WORKDIR COMMAND ARGUMENT...: runs the shell command
-# line COMMAND (its arguments as $1, $2, ...) in the root, in WORKDIR, with
-# DIRECTORY mounted at MOUNT (/src, or a directory of /build), after apt-get
-# build-dep has installed the build dependencies of the source in WORKDIR
-# for the build's architecture and profiles ($build_dep_options). The
-# environment brings in only the jobs.
+# line COMMAND (its arguments as $1, $2, ...) in the root (lib.sh's
+# run_in_root), in WORKDIR, with DIRECTORY mounted at MOUNT (/src, or a
+# directory of /build) and this machine's static qemu at /usr/bin/qemu-user,
+# after apt-get build-dep has installed the build dependencies of the source
+# in WORKDIR for the build's architecture and profiles ($build_dep_options).
 in_root() {
   local source=$1 mount=$2 workdir=$3 command=$4
   shift 4
-  local qemu=/usr/bin/qemu-arm-static
+  local qemu=/usr/bin/qemu-arm-static mounts=()
   [ "$architecture" != arm64 ] || qemu=/usr/bin/qemu-aarch64-static
-  unshare --mount --propagation "$propagation" --pid --fork --kill-child --mount-proc \
-    bash -c 'set -e; root=$1 source=$2 mount=$3 qemu=$4; shift 4
-             mount -t proc proc "$root/proc"
-             # A directory of /build gets its mount point on a file system of the namespace.
-             case $mount in /build/*) mount -t tmpfs tmpfs "$root/build"; mkdir -p "$root$mount" ;; esac
-             mount --bind "$source" "$root$mount"
-             [ ! -x "$qemu" ] || mount --bind "$qemu" "$root/usr/bin/qemu-user"
-             exec chroot "$root" "$@"' \
-    _ "$root" "$source" "$mount" "$qemu" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
-      VELMORA_JOBS="$velmora_jobs" sh -c "cd '$workdir' && apt-get build-dep -y -q -o APT::Install-Recommends=false -o Dpkg::Use-Pty=0 \
-        --no-download $build_dep_options ./ >/dev/null && $command" _ "$@"
+  # A directory of /build gets its mount point on a file system of the namespace.
+  [[ $mount != /build/* ]] || mounts+=(--tmpfs /build)
+  mounts+=(--bind "$source:$mount")
+  [ ! -x "$qemu" ] || mounts+=(--bind "$qemu:/usr/bin/qemu-user")
+  run_in_root "$root" "${mounts[@]}" -- "cd '$workdir' && apt-get build-dep -y -q -o APT::Install-Recommends=false \
+    -o Dpkg::Use-Pty=0 --no-download $build_dep_options ./ >/dev/null && $command" "$@"
 }
 
 build_dep_options=-Pnocheck

@@ -16,11 +16,12 @@
 #
 # Each bundle is built in a Debian 11 (bullseye) root, the oldest release
 # this archive has, so that its program needs no glibc newer than 2.31's
-# symbols say; lib.sh's debian_tarball makes the root as it makes the other
-# fresh roots, with the cross compilers for arm64 and armhf beside the
-# native ones, Debian 11's SDL 2 (2.0.14) of each architecture, GoogleTest
-# and qemu's user mode. sdl12-compat is built there from Debian's source
-# (apt-get source, unpacked in the root when it is made), against that SDL 2.
+# symbols say; lib.sh's debian_root makes the root as it makes the other
+# roots, a directory that the builds run in, with the cross compilers for
+# arm64 and armhf beside the native ones, Debian 11's SDL 2 (2.0.14) of each
+# architecture, GoogleTest and qemu's user mode. sdl12-compat is built
+# there from Debian's source (apt-get source, unpacked in the root when it
+# is made), against that SDL 2.
 # Debian 11's CMake (3.18) cannot read CMakePresets.json (version 6), so the
 # program is configured there with the cache variables the presets hold,
 # and linked with libstdc++ and libgcc inside it, as an image has neither.
@@ -60,38 +61,16 @@ for arch in amd64 arm64 armhf; do
   packages+=,libsdl2-dev$suffix,libgtest-dev$suffix
   [ "$arch" = amd64 ] || packages+=,crossbuild-essential-$arch
 done
-tarball=$(debian_tarball bullseye apt --architectures=amd64,arm64,armhf --include="$packages" \
+root=$(debian_root directory bullseye apt --architectures=amd64,arm64,armhf --include="$packages" \
   --setup-hook="echo 'deb-src $mirror $compat_suite main' > \"\$1/etc/apt/sources.list.d/$compat_suite-source.list\"" \
   --customize-hook="chroot \"\$1\" sh -c 'mkdir -p /usr/src/sdl12-compat && cd /usr/src/sdl12-compat && apt-get source -q --download-only sdl12-compat/$compat_suite && dpkg-source -x *.dsc source'") \
   || fail "no Debian 11 root"
 
-# The root unpacked once for every build of it; builds write only to /out.
-root=$out/root-$(basename "$tarball" .tar)
-if [ ! -e "$root/.complete" ]; then
-  rm -rf "$out"/root-*
-  mkdir -p "$root"
-  tar -xf "$tarball" -C "$root"
-  touch "$root/.complete"
-fi
-propagation=$(private_mount_propagation) || exit 1
-
 # in_bundle_root COMMAND ARGUMENT...: runs the shell command line COMMAND
-# in the root, this source read-only at /src and build/bundles at /out, in a
-# mount and PID namespace of its own: nothing stays mounted, and nothing
-# started there outlives it.
+# in the root (lib.sh's run_in_root), with a /tmp of its own, this source
+# read-only at /src and build/bundles at /out: builds write only there.
 in_bundle_root() {
-  local command=$1
-  shift
-  unshare --mount --propagation "$propagation" --pid --fork --kill-child --mount-proc \
-    bash -c 'set -e; root=$1 source=$2 out=$3; shift 3
-             mount -t proc proc "$root/proc"
-             mount -t tmpfs tmpfs "$root/tmp"
-             mkdir -p "$root/src" "$root/out"
-             mount --bind -o ro "$source" "$root/src"
-             mount --bind "$out" "$root/out"
-             exec chroot "$root" "$@"' _ "$root" "$PWD" "$out" \
-    /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 VELMORA_JOBS="$velmora_jobs" \
-      sh -c "set -e; $command" _ "$@"
+  run_in_root "$root" --tmpfs /tmp --bind "$PWD:/src:ro" --bind "$out:/out" -- "set -e; $1" "${@:2}"
 }
 
 # The build, in the root: sdl12-compat, then the program against it, both

@@ -182,35 +182,83 @@ private_mount_propagation() {
 }
 
 # --- Fresh Debian roots -----------------------------------------------------------
-# debian_tarball SUITE VARIANT [mmdebstrap option...]: a root of that Debian
-# release as a tarball, made by mmdebstrap (root mode, in a mount and PID
-# namespace of its own, so that nothing stays mounted) from this machine's
-# own archive, without recommended packages or documentation. Cached in
-# build/roots/, keyed by what makes it; prints its path.
-debian_tarball() {
-  local suite=$1 variant=$2 mirror key tarball log
-  shift 2
+# debian_root tar|directory SUITE VARIANT [--key-file=FILE]... [mmdebstrap option...]:
+# a root of that Debian release as a tarball (what autopkgtest's unshare back
+# end takes) or a directory (a root that builds run in, with run_in_root:
+# unpacking a tarball of it would only cost time), made by mmdebstrap (root
+# mode, in a mount and PID namespace of its own, so that nothing stays
+# mounted) from this machine's own archive, without recommended packages or
+# documentation. Cached in build/roots/, keyed by what makes it: the
+# options, and the content of each FILE (what a hook copies in); prints its
+# path. A new directory replaces the older ones of its suite and variant, a
+# gigabyte each; old tarballs stay until build/ goes.
+debian_root() {
+  local format=$1 suite=$2 variant=$3 mirror option key root log keyed=()
+  shift 3
   mirror=$(debian_mirror) || { echo "$(basename "$0"): no Debian archive in this machine's apt sources" >&2; return 1; }
-  local options=(--mode=root --format=tar --variant="$variant" --quiet --aptopt='APT::Install-Recommends "false"'
+  local options=(--mode=root --format="$format" --variant="$variant" --quiet --aptopt='APT::Install-Recommends "false"'
     --dpkgopt='path-exclude=/usr/share/man/*' --dpkgopt='path-exclude=/usr/share/doc/*'
-    --dpkgopt='path-exclude=/usr/share/locale/*' --dpkgopt='path-exclude=/usr/share/info/*' "$@")
+    --dpkgopt='path-exclude=/usr/share/locale/*' --dpkgopt='path-exclude=/usr/share/info/*')
+  for option in "$@"; do
+    case $option in
+      --key-file=*) keyed+=("${option#--key-file=}") ;;
+      *) options+=("$option") ;;
+    esac
+  done
   # The root's apt reaches an https archive only with the certificates.
   [[ $mirror != https:* ]] || options+=(--include=ca-certificates)
-  key=$(echo "${options[*]} $suite $mirror" | sha256sum | cut -c1-12)
-  tarball=$PWD/$velmora_build/roots/$suite-$variant-$key.tar
-  if [ ! -e "$tarball" ]; then
-    mkdir -p "$(dirname "$tarball")"
-    log=$tarball.log
+  key=$({ echo "${options[*]} $suite $mirror"; [ ${#keyed[@]} -eq 0 ] || cat "${keyed[@]}"; } | sha256sum | cut -c1-12)
+  root=$PWD/$velmora_build/roots/$suite-$variant-$key
+  [ "$format" = directory ] || root+=.$format
+  if [ ! -e "$root" ]; then
+    mkdir -p "$(dirname "$root")"
+    log=$root.log
     local propagation start
     propagation=$(private_mount_propagation) || return 1
     start=$(date +%s)
-    timeout -k 10 900 unshare --mount --propagation "$propagation" --pid --fork --kill-child --mount-proc \
-      mmdebstrap "${options[@]}" "$suite" "$tarball.new" "$mirror" >"$log" 2>&1 \
-      || { tail -n 30 "$log" >&2; rm -f "$tarball.new"; echo "$(basename "$0"): mmdebstrap could not make the $suite root" >&2; return 1; }
-    mv "$tarball.new" "$tarball"
-    echo "$(basename "$0"): the $suite $variant root made in $(($(date +%s) - start)) s (${tarball#"$PWD"/})" >&2
+    echo "$(basename "$0"): making the $suite $variant root (${root#"$PWD"/})" >&2
+    rm -rf "$root.new"
+    [ "$format" != directory ] || rm -rf "${root%-*}"-*/
+    timeout -k 10 1800 unshare --mount --propagation "$propagation" --pid --fork --kill-child --mount-proc \
+      mmdebstrap "${options[@]}" "$suite" "$root.new" "$mirror" >"$log" 2>&1 \
+      || { tail -n 30 "$log" >&2; rm -rf "$root.new"; echo "$(basename "$0"): mmdebstrap could not make the $suite root" >&2; return 1; }
+    mv "$root.new" "$root"
+    echo "$(basename "$0"): the $suite $variant root made in $(($(date +%s) - start)) s" >&2
   fi
-  echo "$tarball"
+  echo "$root"
+}
+
+# debian_tarball SUITE VARIANT [option...]: debian_root's tarball.
+debian_tarball() { debian_root tar "$@"; }
+
+# run_in_root ROOT [--tmpfs DIR | --bind SOURCE:TARGET[:ro]]... -- COMMAND ARGUMENT...:
+# runs the shell command line COMMAND (its arguments as $1, $2, ...) in that
+# root directory, as root, in a mount and PID namespace of its own: /proc,
+# then the mounts in their order (a tmpfs at DIR, or SOURCE bound at TARGET,
+# read-only with :ro; a missing DIR or TARGET is made as a directory, on a
+# tmpfs mounted before it where it is in one) are there alone, so nothing
+# stays mounted and nothing started there outlives it, however it ends. The environment is a clean one: the search path, HOME=/root,
+# LANG=C.UTF-8 and VELMORA_JOBS. Its exit status is COMMAND's.
+run_in_root() {
+  local propagation
+  propagation=$(private_mount_propagation) || return 1
+  unshare --mount --propagation "$propagation" --pid --fork --kill-child --mount-proc \
+    bash -c 'set -e; jobs=$1 root=$2; shift 2
+             mount -t proc proc "$root/proc"
+             while [ "$1" != -- ]; do
+               spec=${2%:ro} options=bind
+               [ "$spec" = "$2" ] || options=bind,ro
+               target=$root${spec##*:}
+               [ -e "$target" ] || mkdir -p "$target"
+               case $1 in
+                 --tmpfs) mount -t tmpfs tmpfs "$target" ;;
+                 --bind) mount -o "$options" "${spec%:*}" "$target" ;;
+                 *) echo "run_in_root: unknown option $1" >&2; exit 2 ;;
+               esac
+               shift 2
+             done
+             exec chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
+               VELMORA_JOBS="$jobs" sh -c "$2" _ "${@:3}"' _ "$velmora_jobs" "$@"
 }
 
 # subordinate_ids_for_root: sbuild's and autopkgtest's unshare modes map
