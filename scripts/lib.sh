@@ -237,7 +237,8 @@ debian_tarball() { debian_root tar "$@"; }
 # then the mounts in their order (a tmpfs at DIR, or SOURCE bound at TARGET,
 # read-only with :ro; a missing DIR or TARGET is made as a directory, on a
 # tmpfs mounted before it where it is in one) are there alone, so nothing
-# stays mounted and nothing started there outlives it, however it ends. The environment is a clean one: the search path, HOME=/root,
+# stays mounted and nothing started there outlives it, however it ends.
+# The environment is a clean one: the search path, HOME=/root,
 # LANG=C.UTF-8 and VELMORA_JOBS. Its exit status is COMMAND's.
 run_in_root() {
   local propagation
