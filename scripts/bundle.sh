@@ -42,6 +42,9 @@ architectures=("$@")
 require_commands test mmdebstrap unshare chroot readelf
 mirror=$(debian_mirror) || fail "no Debian archive in this machine's apt sources"
 version=$(velmora_version)
+# The date of the release (debian/changelog), which every file of the
+# bundles and the port carries, so that one source gives the same bytes.
+release_date=$(dpkg-parsechangelog -STimestamp)
 out=$PWD/$velmora_build/bundles
 mkdir -p "$out"
 
@@ -81,6 +84,8 @@ work=/out/work-$arch
 rm -rf "$work" "/out/$bundle"
 mkdir -p "$work"
 eval "$(DEB_HOST_ARCH=$arch DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
+# The date of the release, not of the build, for what sdl12-compat builds in.
+export SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l /src/debian/changelog -STimestamp)
 LDFLAGS="$LDFLAGS -static-libstdc++ -static-libgcc"
 export CFLAGS CXXFLAGS CPPFLAGS LDFLAGS
 cross="-DCMAKE_C_COMPILER=$triplet-gcc -DCMAKE_CXX_COMPILER=$triplet-g++ -DPKG_CONFIG_EXECUTABLE=/usr/bin/$triplet-pkg-config"
@@ -129,8 +134,11 @@ for architecture in "${architectures[@]}"; do
     || fail "the $architecture bundle could not be built (logs: $out/work-$arch/)"
   # The folder's name has no dot: the key mapping file is the ROM's path up
   # to its first dot, so a dotted folder would hide the demo's from it.
+  # The same bytes from the same source: the files in order, of root, of
+  # the release's date, and gzip without a time of its own.
   archive=$out/velmora-$version-$architecture.tar.gz
-  tar -C "$out" --owner=0 --group=0 --sort=name -czf "$archive" "$bundle"
+  tar -C "$out" --owner=0 --group=0 --numeric-owner --sort=name --mtime="@$release_date" -cf - "$bundle" \
+    | gzip -n9 > "$archive"
   echo "$name: $archive, $(du -sk "$out/$bundle" | cut -f1) KiB unpacked, $(($(stat -c %s "$archive") / 1024)) KiB packed ($(($(date +%s) - start)) s)"
 done
 python3 scripts/bundle_floor.py "${architectures[@]/#/$out/velmora-}"
@@ -188,15 +196,21 @@ for architecture in aarch64 armhf; do
   rm "$folder/velmora/$architecture/demo.ch8" "$folder/velmora/$architecture/demo"
 done
 cp -a "$folder/licenses" "$folder/port.json" "$folder/velmora/"
-python3 - "$folder" "$port/velmora.zip" <<'PY'
-import os, sys, zipfile
-folder, archive = sys.argv[1:]
+python3 - "$folder" "$port/velmora.zip" "$release_date" <<'PY'
+import os, sys, time, zipfile
+folder, archive, release_date = sys.argv[1:]
+stamp = time.gmtime(int(release_date))[:6]
 with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as zipped:
     for top in ("Velmora.sh", "velmora"):
         path = os.path.join(folder, top)
         paths = [path] if os.path.isfile(path) else sorted(
             os.path.join(base, name) for base, _, names in os.walk(path) for name in names)
         for each in paths:
-            zipped.write(each, os.path.relpath(each, folder))
+            # Each file with its mode and the release's date, not the build's.
+            entry = zipfile.ZipInfo.from_file(each, os.path.relpath(each, folder))
+            entry.date_time = stamp
+            entry.compress_type = zipfile.ZIP_DEFLATED
+            with open(each, "rb") as source:
+                zipped.writestr(entry, source.read())
 PY
 echo "$name: the port in ${port#"$PWD"/}/velmora/ and velmora.zip ($(($(stat -c %s "$port/velmora.zip") / 1024)) KiB)"
