@@ -40,6 +40,11 @@ arm_triplet() {
 # VELMORA_JOBS says otherwise.
 velmora_jobs=${VELMORA_JOBS:-$(nproc)}
 [ -n "${VELMORA_JOBS:-}" ] || [ "$velmora_jobs" -le 8 ] || velmora_jobs=8
+# Parallel tests in a CTest run: twice the jobs, unless VELMORA_TEST_JOBS
+# says otherwise. Most program and window tests spend their time waiting on
+# what they watch (a program's start, a stop that must end it, a display
+# server's answer), so one test a core leaves the cores two-thirds idle.
+velmora_test_jobs=${VELMORA_TEST_JOBS:-$((2 * velmora_jobs))}
 
 # --- Cleanup -----------------------------------------------------------------
 # on_exit COMMAND... registers a command to run when the script ends, however
@@ -322,7 +327,7 @@ run_tests() {
     echo "$unlabelled" >&2
     exit 1
   fi
-  (cd "$directory" && ctest --output-on-failure --no-tests=error -j"$velmora_jobs" -L "^($labels)\$")
+  (cd "$directory" && ctest --output-on-failure --no-tests=error -j"$velmora_test_jobs" -L "^($labels)\$")
 }
 
 # run_tests_on_each_sdl BUILD_DIRECTORY LABEL...: runs those tests (run_tests)

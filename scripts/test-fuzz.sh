@@ -5,6 +5,8 @@
 #   VELMORA_FUZZ_JOBS      parallel fuzzing processes per harness (default 1)
 # Any crash, sanitizer report, leak or per-input timeout fails the stage; the
 # input that caused it is left in build-fuzz/artifacts/.
+#
+#   test-fuzz.sh [--build-only]   --build-only: the harnesses' build alone
 source "$(dirname "$0")/lib.sh"
 require_commands test clang++ python3
 seconds="${VELMORA_FUZZ_SECONDS:-60}"
@@ -12,6 +14,7 @@ jobs="${VELMORA_FUZZ_JOBS:-1}"
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j"$velmora_jobs"
+[ "${1:-}" != --build-only ] || exit 0
 fuzz_build=$(preset_directory fuzz)
 
 # Seed ROMs are annotated hex: the digits before each '#' are the bytes.

@@ -11,8 +11,9 @@
 # on emulated Debian 11 ones (arm64, armhf), runs the
 # sanitizer build's tests and a short fuzzing run, and last cross-builds the
 # handheld's ARM programs (armhf, arm64) and runs their unit tests under
-# qemu. Stages that leave a core idle run side by side. A summary at the end
-# names the SDL of each test run.
+# qemu. Stages that leave a core idle run side by side; test runs that time
+# what they watch run with nothing but their own kind beside them. A summary
+# at the end names the SDL of each test run.
 source "$(dirname "$0")/lib.sh"
 need_packages test
 bash scripts/build.sh --preset test
@@ -24,21 +25,33 @@ if ! bench_output=$("$velmora_build/bench/velmora_bench" --benchmark_min_time=0.
 fi
 # The performance document's headline tables are what its measured tables give.
 python3 scripts/performance_headline.py --check
-bash scripts/package.sh
-# The bundles for images without Debian's packages, built in a Debian 11
-# root, with their unit tests, the glibc 2.30 floor of their ELF files, and
-# the port made of them.
-bash scripts/bundle.sh --test
-# The two fresh roots side by side (apt and dpkg leave a core idle), with
-# root's subordinate IDs written once for both, and beside them the port on
-# an emulated Debian 11 handheld with SDL 2 and no SDL 1.2 or package, as
-# the images without Debian's packages are; then the two package guests and
-# the port's armhf bundle on Debian 11, of one emulated CPU each.
+# The builds side by side, as making a root (mmdebstrap: downloads, dpkg)
+# leaves much of a core idle: the packages (scripts/package.sh, which makes
+# the Debian 12 build root first), then in that root the ARM cross builds,
+# whose unit tests run last; the bundles for images without Debian's
+# packages, built in a Debian 11 root, with their unit tests, the glibc 2.30
+# floor of their ELF files, and the port made of them (it needs the build
+# above, whose program the floor check must refuse); and the fresh Debian 13
+# and 12 roots of the package's own tests, then the sanitizer and fuzzing
+# builds, whose tests and search run later on their own.
+run_together "bash scripts/package.sh && bash scripts/build-arm.sh armhf && bash scripts/build-arm.sh arm64" \
+  "bash scripts/bundle.sh --test" \
+  "bash -c 'source scripts/lib.sh && debian_tarball trixie apt >/dev/null && debian_tarball bookworm apt >/dev/null' \
+     && bash scripts/test-sanitizers.sh --build-only && bash scripts/test-fuzz.sh --build-only"
+# The emulated handhelds (guests of one emulated CPU each) and the
+# package's own tests in the two fresh roots, in two lanes, with root's
+# subordinate IDs written once for both: the port on an emulated Debian 11
+# arm64 handheld with SDL 2 and no SDL 1.2 or package, as the images without
+# Debian's packages are, then the armhf package on the emulated Debian 12
+# one, then the port's armhf bundle on Debian 11; beside them the two fresh
+# roots side by side (apt and dpkg leave a core idle), then the arm64
+# package on the emulated Debian 13 handheld.
 subordinate_ids_for_root
-run_together "bash scripts/test-package-root.sh trixie" "bash scripts/test-package-root.sh bookworm" \
-  "VELMORA_HANDHELD_SYSTEM=bullseye-arm64 bash scripts/test-handheld.sh"
-run_together "bash scripts/test-handheld.sh" "VELMORA_HANDHELD_SYSTEM=trixie-arm64 bash scripts/test-handheld.sh" \
-  "VELMORA_HANDHELD_SYSTEM=bullseye-armhf bash scripts/test-handheld.sh"
+run_together \
+  "VELMORA_HANDHELD_SYSTEM=bullseye-arm64 bash scripts/test-handheld.sh && bash scripts/test-handheld.sh \
+     && VELMORA_HANDHELD_SYSTEM=bullseye-armhf bash scripts/test-handheld.sh" \
+  "source scripts/lib.sh && run_together 'bash scripts/test-package-root.sh trixie' 'bash scripts/test-package-root.sh bookworm' \
+     && VELMORA_HANDHELD_SYSTEM=trixie-arm64 bash scripts/test-handheld.sh"
 bash scripts/test-sanitizers.sh
 # Fuzzing gates that the harnesses still build and that no saved input or a
 # brief search finds a fault: libFuzzer runs every input of the corpus first.
