@@ -80,12 +80,12 @@ in_bundle_root() {
 # with Debian's hardening flags for the architecture, then the bundle.
 build_steps='
 arch=$1 triplet=$2 processor=$3 bundle=$4 tests=$5
+# The date of the release, not of the build, for what sdl12-compat builds in.
+export SOURCE_DATE_EPOCH=$6
 work=/out/work-$arch
 rm -rf "$work" "/out/$bundle"
 mkdir -p "$work"
 eval "$(DEB_HOST_ARCH=$arch DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
-# The date of the release, not of the build, for what sdl12-compat builds in.
-export SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l /src/debian/changelog -STimestamp)
 LDFLAGS="$LDFLAGS -static-libstdc++ -static-libgcc"
 export CFLAGS CXXFLAGS CPPFLAGS LDFLAGS
 cross="-DCMAKE_C_COMPILER=$triplet-gcc -DCMAKE_CXX_COMPILER=$triplet-g++ -DPKG_CONFIG_EXECUTABLE=/usr/bin/$triplet-pkg-config"
@@ -127,13 +127,13 @@ for architecture in "${architectures[@]}"; do
   triplet=x86_64-linux-gnu processor=x86_64
   [ "$arch" = amd64 ] || { triplet=$(arm_triplet "$arch"); processor=arm; }
   [ "$arch" != arm64 ] || processor=aarch64
+  # The folder's name has no dot: the key mapping file is the ROM's path up
+  # to its first dot, so a dotted folder would hide the demo's from it.
   bundle=velmora-$architecture
   tests=OFF
   [ "$run_tests_too" = no ] || tests=ON
-  in_bundle_root "$build_steps" "$arch" "$triplet" "$processor" "$bundle" "$tests" \
+  in_bundle_root "$build_steps" "$arch" "$triplet" "$processor" "$bundle" "$tests" "$release_date" \
     || fail "the $architecture bundle could not be built (logs: $out/work-$arch/)"
-  # The folder's name has no dot: the key mapping file is the ROM's path up
-  # to its first dot, so a dotted folder would hide the demo's from it.
   # The same bytes from the same source: the files in order, of root, of
   # the release's date, and gzip without a time of its own.
   archive=$out/velmora-$version-$architecture.tar.gz
