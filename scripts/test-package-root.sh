@@ -5,11 +5,15 @@
 # minimal root of that release (Debian 13, trixie, by default; lib.sh's
 # debian_tarball), in its unshare back end, and runs the tests there.
 #
-#   test-package-root.sh [SUITE]
+#   test-package-root.sh [--root-only] [SUITE]
+#                     --root-only: make the fresh root alone, ahead of the
+#                     tests (scripts/test.sh does so beside its builds)
 #
 # The package is scripts/package.sh's. Needs root (the roots are made in
 # mmdebstrap's root mode); skipped otherwise.
 source "$(dirname "$0")/lib.sh"
+root_only=no
+[ "${1:-}" != --root-only ] || { root_only=yes; shift; }
 suite=${1:-trixie}
 name=$(basename "$0")
 if [ "$(id -u)" -ne 0 ]; then
@@ -25,6 +29,10 @@ if ! unshare --user --map-root-user true 2>/dev/null; then
   exit 0
 fi
 need_packages test
+if [ "$root_only" = yes ]; then
+  debian_tarball "$suite" apt >/dev/null
+  exit
+fi
 package=$velmora_packages/velmora_$(velmora_version)_$(dpkg --print-architecture).deb
 [ -f "$package" ] || { echo "$name: no $package: scripts/package.sh makes it" >&2; exit 1; }
 start=$(date +%s)

@@ -36,7 +36,7 @@ python3 scripts/performance_headline.py --check
 # builds, whose tests and search run later on their own.
 run_together "bash scripts/package.sh && bash scripts/build-arm.sh armhf && bash scripts/build-arm.sh arm64" \
   "bash scripts/bundle.sh --test" \
-  "bash -c 'source scripts/lib.sh && debian_tarball trixie apt >/dev/null && debian_tarball bookworm apt >/dev/null' \
+  "bash scripts/test-package-root.sh --root-only trixie && bash scripts/test-package-root.sh --root-only bookworm \
      && bash scripts/test-sanitizers.sh --build-only && bash scripts/test-fuzz.sh --build-only"
 # The emulated handhelds (guests of one emulated CPU each) and the
 # package's own tests in the two fresh roots, in two lanes, with root's
