@@ -252,13 +252,13 @@ run_in_root() {
     bash -c 'set -e; jobs=$1 root=$2; shift 2
              mount -t proc proc "$root/proc"
              while [ "$1" != -- ]; do
-               spec=${2%:ro} options=bind
-               [ "$spec" = "$2" ] || options=bind,ro
-               target=$root${spec##*:}
+               binding=${2%:ro} options=bind
+               [ "$binding" = "$2" ] || options=bind,ro
+               target=$root${binding##*:}
                [ -e "$target" ] || mkdir -p "$target"
                case $1 in
                  --tmpfs) mount -t tmpfs tmpfs "$target" ;;
-                 --bind) mount -o "$options" "${spec%:*}" "$target" ;;
+                 --bind) mount -o "$options" "${binding%:*}" "$target" ;;
                  *) echo "run_in_root: unknown option $1" >&2; exit 2 ;;
                esac
                shift 2
