@@ -45,6 +45,8 @@ velmora_jobs=${VELMORA_JOBS:-$(nproc)}
 # what they watch (a program's start, a stop that must end it, a display
 # server's answer), so one test a core leaves the cores two-thirds idle.
 velmora_test_jobs=${VELMORA_TEST_JOBS:-$((2 * velmora_jobs))}
+# Further options for every CTest run of run_tests (empty: each test once).
+velmora_ctest_options=()
 
 # --- Cleanup -----------------------------------------------------------------
 # on_exit COMMAND... registers a command to run when the script ends, however
@@ -327,7 +329,8 @@ run_tests() {
     echo "$unlabelled" >&2
     exit 1
   fi
-  (cd "$directory" && ctest --output-on-failure --no-tests=error -j"$velmora_test_jobs" -L "^($labels)\$")
+  (cd "$directory" && ctest --output-on-failure --no-tests=error -j"$velmora_test_jobs" "${velmora_ctest_options[@]}" \
+    -L "^($labels)\$")
 }
 
 # run_tests_on_each_sdl BUILD_DIRECTORY LABEL...: runs those tests (run_tests)

@@ -16,8 +16,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,6 +25,7 @@
 #include <vector>
 
 #include "NoDisplay.h"
+#include "ProcessState.h"
 #include "ProgramRoms.h"
 #include "ProgramRun.h"
 #include "PseudoTerminal.h"
@@ -155,15 +154,12 @@ TEST(CarelessStart, AFullNonBlockingStandardErrorLosesOnlyTheLinesOfTheStall) {
 
 namespace {
 
-// True once the process waits in a write to its standard error, as
-// /proc/PID/syscall shows it: the call's number, then its first argument.
-// Nothing when the system does not show it.
+// True once the process waits in a write to its standard error; nothing
+// when the system does not show it.
 std::optional<bool> writingToStandardError(pid_t pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
-    std::string number, firstArgument;
-    if (!(file >> number)) return std::nullopt;
-    if (number == "running" || !(file >> firstArgument)) return false;
-    return number == std::to_string(SYS_write) && std::strtol(firstArgument.c_str(), nullptr, 16) == STDERR_FILENO;
+    const std::optional<SystemCall> call = sleepingSystemCall(pid);
+    if (!call) return std::nullopt;
+    return call->number == SYS_write && call->firstArgument == STDERR_FILENO;
 }
 
 }  // namespace

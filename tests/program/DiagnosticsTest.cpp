@@ -413,7 +413,15 @@ TEST(Diagnostics, CrashSignalsAreCaughtByClassicSdlOnly) {
         directory.write("test.rom", announcingRom);
         Program program({}, directory.path());
         ASSERT_TRUE(program.waitForText(unknownCallLine)) << program.standardError();
-        const bool caught = (caughtSignals(program.id()) >> (signalNumber - 1) & 1) != 0;
+        // Waits for the parachute where it is expected; where it is not, the
+        // first step is long past SDL's start, which would have set it.
+        bool caught = false;
+        sleepUntil(
+            [&] {
+                caught = (caughtSignals(program.id()) >> (signalNumber - 1) & 1) != 0;
+                return caught == classic;
+            },
+            Clock::now() + patience);
         EXPECT_EQ(caught, classic);
         program.sendSignal(signalNumber);
         const std::optional<int> status = program.waitForEnd();

@@ -11,10 +11,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 #include "../ScopedEnvironment.h"
 #include "ProgramRoms.h"
@@ -48,9 +46,11 @@ TEST(JoystickDeviceRace, AnEntrySwappedToDevZeroAfterTheCheckNeverReachesSdl) {
     environment.set("SDL_JOYSTICK_DEVICE", list.c_str());
     Program program({rom}, directory.path());
     ASSERT_TRUE(program.started());
-    // The check is long done; a program that names every entry still waits
-    // to write its warnings, and SDL has not opened anything yet.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The first warning, the link's, is written once the check is done and
+    // before SDL starts. Read no further until the swap: a program that
+    // names every entry then still waits to write its warnings, with SDL
+    // yet to open anything.
+    ASSERT_TRUE(program.waitForText("; left out\n")) << "no warning for the link";
     ASSERT_EQ(std::rename(zeroLink.c_str(), link.c_str()), 0);
 
     ASSERT_TRUE(program.waitForText(unknownCallLine + unknownCallLine))

@@ -18,6 +18,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -83,8 +85,9 @@ TEST(StuckStop, CacaOnAFullTerminalEndsWithinTheBoundAndGetsItsModesBack) {
     }
     ASSERT_GT(drawn, 0u) << program.standardError();
     termios during;
-    ASSERT_EQ(::tcgetattr(terminal.screen, &during), 0);
-    ASSERT_FALSE(sameModes(during, before)) << "caca did not take the terminal";
+    ASSERT_TRUE(sleepUntil([&] { return ::tcgetattr(terminal.screen, &during) == 0 && !sameModes(during, before); },
+                           Clock::now() + patience))
+        << "caca did not take the terminal";
     ASSERT_TRUE(terminal.fillsUp(Clock::now() + patience)) << "the terminal never filled";
 
     const auto stop = Clock::now();
@@ -136,8 +139,8 @@ TEST(StuckStop, ABackgroundJobThatNamedCacaEndsWithinTheBound) {
 }
 
 // A launcher that starts the program with SIGRTMIN blocked and already
-// pending, as a careless one can; standard error goes nowhere.
-pid_t startWithTheClockSignalPending(const std::string& directory) {
+// pending, as a careless one can; standard error goes to the file.
+pid_t startWithTheClockSignalPending(const std::string& directory, const std::string& errors) {
     const pid_t pid = forkTiedChild();
     if (pid != 0) return pid;
     sigset_t clockSignal;
@@ -146,7 +149,7 @@ pid_t startWithTheClockSignalPending(const std::string& directory) {
     ::sigprocmask(SIG_BLOCK, &clockSignal, nullptr);
     ::signal(SIGRTMIN, SIG_DFL);
     ::raise(SIGRTMIN);
-    redirect(STDERR_FILENO, "/dev/null", O_WRONLY);
+    redirect(STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
     if (::chdir(directory.c_str()) != 0) ::_exit(126);
     applyEnvironment({{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}});
     execute({VELMORA_BINARY});
@@ -171,11 +174,23 @@ TEST(StuckStop, TheClocksSignalFromOutsideEndsNothing) {
     }
     {
         SCOPED_TRACE("pending when the program starts");
-        const pid_t pid = startWithTheClockSignalPending(directory.path());
+        const std::string errors = directory.file("errors");
+        const pid_t pid = startWithTheClockSignalPending(directory.path(), errors);
         ASSERT_GT(pid, 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        // The machine's first line comes after the program has let the
+        // pending signal in; taken for a stop, it would end the program
+        // within a few steps more.
         int raw = -1;
-        const bool ended = ::waitpid(pid, &raw, WNOHANG) == pid;
+        bool ended = false;
+        const auto lineOrEnd = [&] {
+            ended = ended || ::waitpid(pid, &raw, WNOHANG) == pid;
+            std::ifstream file(errors);
+            const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            return ended || text.find(unknownCallLine) != std::string::npos;
+        };
+        EXPECT_TRUE(sleepUntil(lineOrEnd, Clock::now() + patience)) << "the machine never ran";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ended = ended || ::waitpid(pid, &raw, WNOHANG) == pid;
         if (!ended) ::kill(pid, SIGTERM);
         if (!ended) sleepUntil([&] { return ::waitpid(pid, &raw, WNOHANG) == pid; }, Clock::now() + patience);
         EXPECT_FALSE(ended) << "ended by the pending SIGRTMIN, status " << raw;

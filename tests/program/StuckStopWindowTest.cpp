@@ -9,14 +9,17 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <stdlib.h>
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "ProcessState.h"
 #include "ProgramRun.h"
 #include "ScratchDirectory.h"
 #include "StopBound.h"
@@ -32,8 +35,42 @@ const std::string drawingRom = std::string("\x01\x23"   // 200: unknown call: on
                                            6);
 const std::string runningLine = "Opcode 123 is unknown or not emulated\n";
 
-// Long enough for the program to be waiting on the server.
-const std::chrono::milliseconds settle{500};
+// The calls in which a client waits for its server: for its descriptor to
+// be ready, then reading or writing it.
+const long descriptorWaits[] = {
+#ifdef SYS_poll
+    SYS_poll,
+#endif
+#ifdef SYS_select
+    SYS_select,
+#endif
+    SYS_ppoll, SYS_pselect6, SYS_read, SYS_recvmsg, SYS_recvfrom, SYS_writev, SYS_sendmsg,
+};
+
+// True once the program's main thread has slept in a wait for a
+// descriptor, its connection to the server, for a while: it waits on the
+// server, which does not answer. Nothing when the system does not show the
+// calls a process sleeps in.
+std::optional<bool> waitsOnTheServer(Program& program) {
+    constexpr auto awhile = std::chrono::milliseconds(300);
+    const auto waitsForADescriptor = [&] {
+        const std::optional<SystemCall> call = sleepingSystemCall(program.id());
+        if (!call) return false;
+        for (const long number : descriptorWaits) {
+            if (call->number == number) return true;
+        }
+        return false;
+    };
+    if (!sleepingSystemCall(program.id())) return std::nullopt;
+    auto since = Clock::now();
+    return sleepUntil(
+        [&] {
+            if (!program.running()) return true;
+            if (!waitsForADescriptor()) since = Clock::now();
+            return Clock::now() - since >= awhile;
+        },
+        Clock::now() + patience) && program.running();
+}
 
 }  // namespace
 
@@ -70,8 +107,10 @@ TEST(StuckStopWindow, AStopWhileTheXServerDoesNotAnswerEndsTheProgram) {
             ASSERT_TRUE(program.waitForText(runningLine)) << program.standardError();
             server.freeze();
         }
-        std::this_thread::sleep_for(settle);
-        ASSERT_TRUE(program.running()) << program.standardError();
+        const std::optional<bool> waiting = waitsOnTheServer(program);
+        if (!waiting) GTEST_SKIP() << "/proc/PID/syscall shows nothing here";
+        ASSERT_TRUE(*waiting) << "the program does not wait on the server: "
+                              << (program.running() ? "it goes on" : "it ended") << "\n" << program.standardError();
 
         auto stop = Clock::now();
         program.sendSignal(SIGTERM);

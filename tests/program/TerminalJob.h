@@ -128,6 +128,7 @@ private:
         if (status) {
             // What the program wrote before it ended is all there now.
             for (ssize_t n; (n = readNow(errors, buffer, sizeof buffer)) > 0;) errorText.append(buffer, n);
+            for (ssize_t n; (n = readNow(terminal, buffer, sizeof buffer)) > 0;) terminalText.append(buffer, n);
         }
         return true;
     }

@@ -39,8 +39,9 @@ TEST(TerminalKeys, UnderCacaEscapeTypedInTheTerminalQuitsAndCtrlCEndsNothing) {
     }
     ASSERT_GT(drawn, 0u) << program.standardError().substr(0, 2000);
     termios modes;
-    ASSERT_EQ(::tcgetattr(terminal.screen, &modes), 0);
-    EXPECT_EQ(modes.c_lflag & ISIG, 0u) << "the terminal's Ctrl+C and Ctrl+\\ still send signals";
+    EXPECT_TRUE(sleepUntil([&] { return ::tcgetattr(terminal.screen, &modes) == 0 && (modes.c_lflag & ISIG) == 0; },
+                           Clock::now() + patience))
+        << "the terminal's Ctrl+C and Ctrl+\\ still send signals";
 
     ASSERT_EQ(::write(terminal.reader, "\x03", 1), 1);  // Ctrl+C
     terminal.readFor(std::chrono::milliseconds(500));

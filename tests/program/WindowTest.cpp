@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -186,15 +187,27 @@ TEST_P(Window, OpensItsCaptionedWindowAndDrawsTheFirstFrameOnBlack) {
 
 // The icon title is classic SDL's: SDL 2 has none, so on sdl12-compat the
 // window has no icon title at all, and a window manager shows the title.
+// Classic SDL sets the title and the icon title in two requests, so a window
+// found by its title may not have its icon title yet: the case waits for
+// it. Where none is set, it looks once the first frame is drawn, well after
+// the caption was.
 TEST_P(Window, TheIconTitleIsClassicSdlsOwn) {
     if (x() == nullptr) GTEST_SKIP() << "a Wayland window has no icon title";
     writeWatchRom("watch.ch8");
-    ASSERT_NO_FATAL_FAILURE(startWithWindow({"watch.ch8"}));
-    const auto iconTitle = x()->iconTitle();
+    std::optional<std::string> iconTitle;
     if (sdlIsCompatibilityLayer()) {
+        ASSERT_NO_FATAL_FAILURE(startShowingTheCross({"watch.ch8"}));
+        iconTitle = x()->iconTitle();
         EXPECT_FALSE(iconTitle) << *iconTitle;
     } else {
-        EXPECT_EQ(iconTitle.value_or("(none)"), "Quintrelle");
+        ASSERT_NO_FATAL_FAILURE(startWithWindow({"watch.ch8"}));
+        const bool titled = sleepUntil(
+            [&] {
+                iconTitle = x()->iconTitle();
+                return iconTitle == "Quintrelle";
+            },
+            waitEnd());
+        EXPECT_TRUE(titled) << "the icon title is " << iconTitle.value_or("(none)") << ", not Quintrelle";
     }
 }
 
