@@ -389,23 +389,89 @@ note_wayland_results() {
 
 # --- Stages side by side -----------------------------------------------------------
 # run_together COMMAND...: runs the shell command lines at the same time,
-# each with its output in a log of its own, and prints the logs in their
-# order once all have ended; fails when any failed. For stages that leave a
-# core idle: an emulated guest of one CPU, or apt and dpkg in a fresh root.
+# each a lane: a process group of its own, with its output in a log of its
+# own, printed as soon as that lane ends. For stages that leave a core
+# idle: an emulated guest of one CPU, or apt and dpkg in a fresh root.
+# When a lane fails, the others are stopped at once and their logs so far
+# printed after its own, and run_together fails; so does a script that
+# ends while lanes run (stop_lanes, from its exit actions). A lane's
+# scripts undo what they set up from their own exit actions, and what a
+# lane mounted goes with the mount namespace its processes made.
+velmora_lanes=()
+velmora_lanes_watched=no
 run_together() {
-  local logs k failed=0 pids=()
+  local logs k pid status failed=0 started
   logs=$(mktemp -d /tmp/velmora-together-XXXXXX)
   remove_on_exit "$logs"
+  [ "$velmora_lanes_watched" = yes ] || { on_exit stop_lanes; velmora_lanes_watched=yes; }
+  declare -A lane
+  started=$(date +%s)
   for ((k = 1; k <= $#; k++)); do
-    bash -c "${!k}" >"$logs/$k" 2>&1 &
-    pids+=($!)
-    on_exit "kill ${pids[-1]} 2>/dev/null && wait ${pids[-1]}"
+    setsid bash -c "${!k}" >"$logs/$k" 2>&1 &
+    lane[$!]=$k
+    velmora_lanes+=($!)
   done
-  for ((k = 1; k <= $#; k++)); do
-    wait "${pids[k - 1]}" || { failed=1; echo "$(basename "$0"): failed: ${!k}" >>"$logs/$k"; }
+  while [ ${#lane[@]} -gt 0 ]; do
+    status=0
+    wait -n -p pid "${!lane[@]}" || status=$?
+    k=${lane[$pid]}
+    unset "lane[$pid]"
+    forget_lane "$pid"
     cat "$logs/$k"
+    if [ "$status" -ne 0 ]; then
+      echo "$(basename "$0"): failed after $(($(date +%s) - started)) s (status $status): ${!k}"
+      failed=1
+      break
+    fi
+    echo "$(basename "$0"): done in $(($(date +%s) - started)) s: ${!k}"
   done
-  return "$failed"
+  [ "$failed" = 1 ] || return 0
+  for pid in "${!lane[@]}"; do
+    stop_lane "$pid"
+    k=${lane[$pid]}
+    cat "$logs/$k"
+    echo "$(basename "$0"): stopped, as another lane failed: ${!k}"
+  done
+  return 1
+}
+
+# stop_lane PID: ends the lane's process group (SIGTERM, then SIGKILL to
+# what is left 20 s later), and collects the lane.
+stop_lane() {
+  local _
+  kill -TERM -- "-$1" 2>/dev/null || { forget_lane "$1"; return 0; }
+  for _ in $(seq 200); do
+    lane_alive "$1" || break
+    sleep 0.1
+  done
+  kill -KILL -- "-$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+  forget_lane "$1"
+}
+
+# lane_alive PGID: true while a process of that group runs, a zombie not
+# counted (the lane's own first process stays one until it is collected).
+lane_alive() {
+  local stat fields state pgrp
+  for stat in /proc/[0-9]*/stat; do
+    { read -r fields <"$stat"; } 2>/dev/null || continue
+    read -r state _ pgrp _ <<<"${fields##*) }"
+    [ "$pgrp" != "$1" ] || [ "$state" = Z ] || return 0
+  done
+  return 1
+}
+
+# stop_lanes: stops every lane still running.
+stop_lanes() {
+  local pid
+  for pid in "${velmora_lanes[@]}"; do stop_lane "$pid"; done
+}
+
+# forget_lane PID: the lane is collected; its number may be another's now.
+forget_lane() {
+  local kept=() pid
+  for pid in "${velmora_lanes[@]}"; do [ "$pid" = "$1" ] || kept+=("$pid"); done
+  velmora_lanes=("${kept[@]}")
 }
 
 # --- Summary --------------------------------------------------------------------
