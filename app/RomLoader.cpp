@@ -45,22 +45,44 @@ std::FILE* openRom(const std::string& path) {
 
 namespace {
 
+// The ROM as it is read, and whether an end of file may still be a FIFO's
+// before its first writer: a FIFO with no writer reads as its end, and a
+// writer that opens it later makes no sound for poll until it writes or
+// closes it again.
+struct RomStream {
+    std::FILE* file;
+    bool writerAwaited;
+};
+
+bool isFifo(std::FILE* file) {
+    struct stat status;
+    const int fd = ::fileno(file);
+    return fd >= 0 && ::fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode);
+}
+
 // The next byte, or EOF at the end, at a read error (its errno kept in
 // readError), or when a pipe or device has given nothing for romQuietLimitMs.
 // Only stop signals are caught, so a poll they interrupt ends the wait at
 // once and lets the driver stop.
-int nextByte(std::FILE* file, int& readError) {
+int nextByte(RomStream& rom, int& readError) {
     for (;;) {
         errno = 0;
-        const int byte = getc_unlocked(file);  // one thread: no lock per byte
-        if (byte != EOF || !std::ferror(file)) return byte;
-        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+        const int byte = getc_unlocked(rom.file);  // one thread: no lock per byte
+        if (byte != EOF) {
+            rom.writerAwaited = false;
+            return byte;
+        }
+        if (!std::ferror(rom.file)) {
+            if (!rom.writerAwaited) return EOF;
+        } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
             readError = errno != 0 ? errno : EIO;
             return EOF;
         }
-        std::clearerr(file);
-        pollfd source = {::fileno(file), POLLIN, 0};
+        std::clearerr(rom.file);
+        pollfd source = {::fileno(rom.file), POLLIN, 0};
         if (::poll(&source, 1, romQuietLimitMs) <= 0) return EOF;
+        // Bytes, or a writer that has closed its end: the next end is the end.
+        rom.writerAwaited = false;
     }
 }
 
@@ -68,12 +90,13 @@ int nextByte(std::FILE* file, int& readError) {
 
 RomLoad copyRom(std::FILE* file, Memory& memory) {
     RomLoad load{0, false, 0};
+    RomStream rom{file, isFifo(file)};
     std::uint32_t loadAddress = programStart;
     int byte;
-    while (load.bytesLoaded < romCapacityBytes && (byte = nextByte(file, load.readError)) != EOF) {
+    while (load.bytesLoaded < romCapacityBytes && (byte = nextByte(rom, load.readError)) != EOF) {
         memory.write(loadAddress++, static_cast<std::uint8_t>(byte));
         ++load.bytesLoaded;
     }
-    load.truncated = load.bytesLoaded == romCapacityBytes && nextByte(file, load.readError) != EOF;
+    load.truncated = load.bytesLoaded == romCapacityBytes && nextByte(rom, load.readError) != EOF;
     return load;
 }

@@ -14,7 +14,7 @@ constexpr std::size_t romCapacityBytes = memorySizeBytes - programStart;
 
 // A pipe or device that stays silent this long ends the ROM where it is, so
 // a writer that never writes (or a terminal nobody types on) cannot hold
-// start-up.
+// start-up; a FIFO waits as long for its first writer.
 constexpr int romQuietLimitMs = 1000;
 
 struct RomLoad {
@@ -28,13 +28,16 @@ std::string romPathFromArguments(int argc, char** argv);
 
 // Opens the ROM for reading, or returns null with errno saying why, as fopen
 // does (EISDIR for a directory, which opens but is no ROM). A FIFO
-// is opened without waiting for a writer, so a FIFO nobody writes to reads as
-// an empty ROM instead of holding start-up forever; one whose writer is slow
-// is read as long as bytes keep coming.
+// is opened without waiting for a writer, so a FIFO nobody writes to cannot
+// hold start-up forever: copyRom waits for its writer only a while.
 std::FILE* openRom(const std::string& path);
 
 // Stops at the end of the file, at a read error, after a pipe's silence of
 // romQuietLimitMs, and after the last byte that fits; writes nothing behind
-// the last byte read. A read error is no end: the image is not whole, so the
-// caller refuses it (a pipe that is merely quiet is no error).
+// the last byte read. A FIFO that no writer has opened yet reads as its end:
+// before its first byte that end counts only once a writer has come and
+// gone, or after romQuietLimitMs without one, so a writer that comes within
+// that time is read in full, and a FIFO nobody writes to is an empty ROM. A
+// read error is no end: the image is not whole, so the caller refuses it (a
+// pipe that is merely quiet is no error).
 RomLoad copyRom(std::FILE* file, Memory& memory);

@@ -91,6 +91,13 @@ std::string refusalOfVideoDriver(const std::string& driver, const VideoDriverSur
 }
 
 VideoDriverSurroundings settleVideoDriverBeforeInit() {
+    // Set but empty, SDL_VIDEODRIVER names no driver: sdl12-compat reads it
+    // as unset, but classic SDL looks for a driver of that empty name, finds
+    // none and fails ("No available video device"). Unset, it is the same on
+    // both.
+    if (const char* named = std::getenv("SDL_VIDEODRIVER"); named != nullptr && *named == '\0') {
+        ::unsetenv("SDL_VIDEODRIVER");
+    }
     const bool outputIsTerminal = ::isatty(STDOUT_FILENO) == 1;
     const std::string terminalType = environmentText("TERM"), named = environmentText("SDL_VIDEODRIVER");
     const bool compatibilityLayer = sdlIsCompatibilityLayer();

@@ -37,8 +37,8 @@ bool terminalDriverDrawsNothing(const VideoDriverSurroundings& surroundings);
 // draw nothing.
 std::string refusalOfVideoDriver(const std::string& driver, const VideoDriverSurroundings& surroundings);
 
-// Reads the surroundings and sets CACA_DRIVER where the terminal driver is
-// to draw nothing. ncurses is asked about TERM only where caca may start it:
+// Reads the surroundings, unsets an empty SDL_VIDEODRIVER, and sets
+// CACA_DRIVER where the terminal driver is to draw nothing. ncurses is asked about TERM only where caca may start it:
 // on classic SDL, with SDL_VIDEODRIVER unset or naming caca, and CACA_DRIVER
 // unset. Call before SDL_Init and before any other setting the
 // program makes, so only the user's own variables count.

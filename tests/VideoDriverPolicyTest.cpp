@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "ScopedEnvironment.h"
@@ -84,27 +85,37 @@ TEST(VideoDriverPolicy, ADriverThatShowsNothingIsRefusedUnlessNamed) {
     }
 }
 
-// libcaca reads an empty CACA_DRIVER as unset: the program puts its null
-// output there as where it is unset. A driver the user named stays.
-TEST(VideoDriverPolicy, AnEmptyCacaDriverIsReplacedByTheNullOutput) {
+// The variables that choose a driver, as the program leaves them before
+// SDL starts. libcaca reads an empty CACA_DRIVER as unset: the program puts
+// its null output there as where it is unset. sdl12-compat reads an empty
+// SDL_VIDEODRIVER as unset, classic SDL as a driver's name that it does not
+// have: the program unsets it, so that both SDLs choose as when it is unset.
+// A driver the user named stays.
+TEST(VideoDriverPolicy, AnEmptyVariableCountsAsUnset) {
     const struct {
         const char* name;
-        const char* cacaDriver;  // null: unset
-        std::string expected;
+        const char* variable;
+        const char* value;  // null: unset
+        std::optional<std::string> expected;
     } cases[] = {
-        {"unset", nullptr, "null"},
-        {"empty", "", "null"},
-        {"a driver named", "ncurses", "ncurses"},
+        {"CACA_DRIVER unset", "CACA_DRIVER", nullptr, "null"},
+        {"CACA_DRIVER empty", "CACA_DRIVER", "", "null"},
+        {"CACA_DRIVER naming a driver", "CACA_DRIVER", "ncurses", "ncurses"},
+        {"SDL_VIDEODRIVER unset", "SDL_VIDEODRIVER", nullptr, std::nullopt},
+        {"SDL_VIDEODRIVER empty", "SDL_VIDEODRIVER", "", std::nullopt},
+        {"SDL_VIDEODRIVER naming a driver", "SDL_VIDEODRIVER", "x11", "x11"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScopedEnvironment environment;
         environment.clear("TERM");  // caca cannot draw, whatever standard output is
-        if (c.cacaDriver != nullptr) environment.set("CACA_DRIVER", c.cacaDriver);
-        else environment.clear("CACA_DRIVER");
+        environment.clear("CACA_DRIVER");
+        environment.clear("SDL_VIDEODRIVER");
+        if (c.value != nullptr) environment.set(c.variable, c.value);
         const VideoDriverSurroundings surroundings = settleVideoDriverBeforeInit();
-        EXPECT_EQ(surroundings.cacaOutputChosen, c.expected != "null");
-        EXPECT_EQ(environmentValue("CACA_DRIVER").value_or("(unset)"), c.expected);
+        EXPECT_EQ(environmentValue(c.variable), c.expected);
+        EXPECT_EQ(surroundings.cacaOutputChosen, environmentValue("CACA_DRIVER") != "null");
+        EXPECT_EQ(surroundings.namedDrivers, environmentValue("SDL_VIDEODRIVER").value_or(""));
     }
 }
 

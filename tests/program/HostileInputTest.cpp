@@ -4,8 +4,8 @@
 // the main loop runs (a diagnostic line that only an executed instruction
 // writes) and still be alive half a second after its start. Every case runs
 // at the same time, in a directory of its own, so the table costs about one
-// half-second in all (a FIFO that goes quiet adds the one second that the
-// loader waits for more bytes).
+// half-second in all (a FIFO that goes quiet, or has no writer yet, adds the
+// one second that the loader waits for bytes).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -75,6 +75,28 @@ std::string quietFifo(const ScratchDirectory& directory, const std::string& name
     return path;
 }
 
+// Writers that come to a FIFO only once the program has it open, and not
+// before 300 ms after its start: the loader has found no writer there by
+// then. Each writes its bytes and goes; joined when the table is done.
+std::vector<std::thread> lateWriters;
+
+std::string fifoWithALateWriter(const ScratchDirectory& directory, const std::string& name, const std::string& bytes) {
+    const std::string path = makeFifo(directory, name);
+    lateWriters.emplace_back([path, bytes] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const Clock::time_point end = Clock::now() + patience;
+        int writer;
+        // No reader yet: ENXIO, without waiting.
+        while ((writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && Clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (writer < 0) return;
+        EXPECT_EQ(::write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        ::close(writer);
+    });
+    return path;
+}
+
 // A ROM "game.ch8" that runs the unknown call, beside a key mapping file
 // "game" with the given bytes.
 std::function<std::string(const ScratchDirectory&)> mapping(std::string bytes) {
@@ -141,6 +163,10 @@ const Case cases[] = {
      Outcome::ExitsWithOne, "quiet.ch8: the file is empty\n", {unknownZeroLine}},
     {"FIFO whose writer goes quiet", [](const ScratchDirectory& f) { return quietFifo(f, "slow.ch8", callingRom); },
      Outcome::Runs, unknownCallLine, {}},
+    // One byte more than fits: the line that it was cut shows all of it read.
+    {"FIFO whose writer comes later",
+     [](const ScratchDirectory& f) { return fifoWithALateWriter(f, "late.ch8", repeatedCalls(3585)); },
+     Outcome::Runs, truncatedLine, {}},
     {"directory as ROM", [](const ScratchDirectory& f) { return f.write("roms.ch8/inside", "x"), f.file("roms.ch8"); },
      Outcome::ExitsWithOne, "roms.ch8: Is a directory\n", {}},
     {"missing ROM", [](const ScratchDirectory& f) { return f.file("missing.ch8"); },
@@ -231,4 +257,6 @@ TEST(HostileInput, EachCaseEndsWithItsMessageOrKeepsRunning) {
     }
     for (int writer : quietWriters) ::close(writer);
     quietWriters.clear();
+    for (std::thread& writer : lateWriters) writer.join();
+    lateWriters.clear();
 }

@@ -88,8 +88,9 @@ protected:
     // The set-up most tests share: the program started on the arguments
     // (program), its window found and given the keyboard. Wrap the call in
     // ASSERT_NO_FATAL_FAILURE: without a window the test ends here.
-    void startWithWindow(const std::vector<std::string>& arguments) {
-        program = start(arguments);
+    void startWithWindow(const std::vector<std::string>& arguments) { startWithWindow(arguments, onTheServer()); }
+    void startWithWindow(const std::vector<std::string>& arguments, const ProgramOptions& options) {
+        program = std::make_unique<Program>(arguments, directory, options);
         ASSERT_TRUE(session->findWindow(*program, waitEnd())) << "no window of the program\n"
                                                               << program->standardError();
     }
@@ -396,16 +397,21 @@ TEST_P(Window, RunsTestRomWithoutAnyKeyMappingFile) {
 // Every pixel of the picture area is the white or the grey of its cell, and
 // every pixel outside it black, however SDL presents the picture: as the
 // program settles it, or as the user asks SDL through its own settings.
-// Classic SDL reads neither setting; on sdl12-compat the program presents
-// through SDL 2's software renderer on X11, and the user can ask for SDL 2's
-// OpenGL renderer instead, which SDL would choose by itself.
+// Classic SDL reads neither renderer setting; on sdl12-compat the program
+// presents through SDL 2's software renderer on X11, and the user can ask
+// for SDL 2's OpenGL renderer instead, which SDL would choose by itself. An
+// SDL_VIDEODRIVER set but empty is no choice on either SDL: SDL finds the
+// display as when it is unset (classic SDL alone would look for a driver of
+// no name).
 TEST_P(Window, EveryCellShowsExactlyHoweverSdlPresents) {
     const struct {
         const char* name;
         std::vector<std::pair<const char*, const char*>> userSettings;
+        const char* videoDriver;  // SDL_VIDEODRIVER as the user left it; null: unset
     } ways[] = {
-        {"as the program settles it", {}},
-        {"through OpenGL", {{"SDL_RENDER_DRIVER", "opengl"}, {"SDL_FRAMEBUFFER_ACCELERATION", "1"}}},
+        {"as the program settles it", {}, nullptr},
+        {"through OpenGL", {{"SDL_RENDER_DRIVER", "opengl"}, {"SDL_FRAMEBUFFER_ACCELERATION", "1"}}, nullptr},
+        {"with SDL_VIDEODRIVER set but empty", {}, ""},
     };
     const PatternRom rom = patternRom();
     write("pattern.ch8", rom.bytes);
@@ -416,7 +422,7 @@ TEST_P(Window, EveryCellShowsExactlyHoweverSdlPresents) {
         environment.clear("SDL_RENDER_DRIVER");
         environment.clear("SDL_FRAMEBUFFER_ACCELERATION");
         for (const auto& [name, value] : way.userSettings) environment.set(name, value);
-        ASSERT_NO_FATAL_FAILURE(startWithWindow({"pattern.ch8"}));
+        ASSERT_NO_FATAL_FAILURE(startWithWindow({"pattern.ch8"}, onTheServer().videoDriver(way.videoDriver)));
         EXPECT_EQ(awaitCells(grey, rom.cells), rom.cells);
         EXPECT_EQ(program->standardError(), "");
         program.reset();  // ended with SIGKILL
