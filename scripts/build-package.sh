@@ -8,7 +8,7 @@
 # build/packages/velmora_<version>_<architecture>.deb:
 #
 #   bash scripts/build-package.sh          (as root, or a user with sudo)
-#   apt-get install ./build/packages/velmora_*_$(dpkg --print-architecture).deb
+#   apt-get install --no-install-recommends ./build/packages/velmora_*_$(dpkg --print-architecture).deb
 source "$(dirname "$0")/lib.sh"
 # A fresh machine's apt has no lists yet.
 apt-cache show --no-all-versions libsdl1.2-dev >/dev/null 2>&1 || as_root apt-get update -qq

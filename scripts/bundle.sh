@@ -39,7 +39,7 @@ run_tests_too=no
 architectures=("$@")
 [ ${#architectures[@]} -gt 0 ] || architectures=(aarch64 armhf x86_64)
 [ "$(id -u)" -eq 0 ] || fail "needs root (mmdebstrap's root mode, chroot)"
-require_commands test mmdebstrap unshare chroot readelf
+need_packages bundle
 mirror=$(debian_mirror) || fail "no Debian archive in this machine's apt sources"
 version=$(velmora_version)
 # The date of the release (debian/changelog), which every file of the

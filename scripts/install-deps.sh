@@ -8,11 +8,17 @@
 #   install-deps.sh package      run, and what scripts/package.sh needs to build
 #                                the three packages in their build root (the
 #                                profile pkg.velmora.packages), not the tests'
+#   install-deps.sh bundle       what scripts/bundle.sh needs on this machine:
+#                                mmdebstrap, which makes the Debian 11 root
+#                                that the bundles are built in, and the tools
+#                                that date and check them there (dpkg-dev,
+#                                readelf, Python); nothing that builds, as
+#                                nothing is built outside that root
 #   install-deps.sh screenshot   run, and what scripts/screenshot.sh needs
 #   install-deps.sh profile      test, and the profilers docs/PERFORMANCE.md uses
-# What no package build could name is listed here: the screenshot and
-# profiling tools, and the second SDL 1.2 the tests run on, which exists
-# only where the release's SDL 1.2 is the classic one.
+# What no package build could name is listed here: the bundles', the
+# screenshot and profiling tools, and the second SDL 1.2 the tests run on,
+# which exists only where the release's SDL 1.2 is the classic one.
 # What it installs is marked as installed automatically: `apt-get
 # autoremove` removes it again. As root, or through sudo.
 source "$(dirname "$0")/lib.sh"
@@ -20,6 +26,11 @@ source "$(dirname "$0")/lib.sh"
 # The assembler (tools/chip8asm.py), for the README's own ROM; the package
 # build needs no Python.
 run_packages=(python3)
+# scripts/bundle.sh's, outside its root: mmdebstrap (on amd64, the root's
+# own architecture, it needs no emulation), the release's date
+# (dpkg-parsechangelog), the glibc floor (readelf) and the port's archive
+# (Python).
+bundle_packages=(mmdebstrap dpkg-dev binutils python3)
 screenshot_packages=(xvfb xdotool imagemagick)
 profile_packages=(valgrind linux-perf)
 
@@ -39,10 +50,11 @@ case "${1:-run}" in
   run | screenshot) profile=nocheck ;;
   package) profile=nocheck,pkg.velmora.packages ;;
   test | profile) profile=pkg.velmora.devtools ;;
-  *) echo "usage: $0 [run|test|package|screenshot|profile]" >&2; exit 2 ;;
+  bundle) profile= ;;
+  *) echo "usage: $0 [run|test|package|bundle|screenshot|profile]" >&2; exit 2 ;;
 esac
 # dpkg-checkbuilddeps answers without apt where everything is there.
-if ! { command -v dpkg-checkbuilddeps >/dev/null && dpkg-checkbuilddeps -P "$profile" debian/control 2>/dev/null; }; then
+if [ -n "$profile" ] && ! { command -v dpkg-checkbuilddeps >/dev/null && dpkg-checkbuilddeps -P "$profile" debian/control 2>/dev/null; }; then
   echo "Installing the build dependencies of debian/control (profile $profile)"
   before=$(installed_packages)
   apt_get build-dep "${apt_quiet[@]}" -P "$profile" ./ >/dev/null
@@ -63,6 +75,7 @@ second_sdl_package() {
 wanted=()
 case "${1:-run}" in
   run | package) wanted=("${run_packages[@]}") ;;
+  bundle) wanted=("${bundle_packages[@]}") ;;
   screenshot) wanted=("${run_packages[@]}" "${screenshot_packages[@]}") ;;
   test) wanted=($(second_sdl_package)) ;;
   profile) wanted=($(second_sdl_package) "${profile_packages[@]}") ;;

@@ -72,7 +72,8 @@ remove_on_exit() {
 
 # --- Dependencies -------------------------------------------------------------
 # need_packages STAGE: installs the Debian packages of that stage of
-# scripts/install-deps.sh that are missing (run, test, screenshot, profile).
+# scripts/install-deps.sh that are missing (run, test, package, bundle,
+# screenshot, profile).
 need_packages() { bash scripts/install-deps.sh "$1"; }
 
 # as_root COMMAND...: runs an apt command as root, without questions: as it
@@ -543,19 +544,24 @@ start_xvfb() {
 }
 
 # --- Wayland compositor -----------------------------------------------------------
-# start_sway: starts a private sway on wlroots' headless backend (pixman
+# start_sway [xwayland]: starts a private sway on wlroots' headless backend (pixman
 # renderer: no GPU, no seat devices) with tests/program/headless-sway.config
 # for the rest of the script, in a runtime directory of its own. sway refuses to
 # run as root; run as root, it runs as nobody (setpriv), and the directory is
 # nobody's; root's clients reach its socket all the same. Sets sway_pid, and
 # exports WAYLAND_DISPLAY and XDG_RUNTIME_DIR; unsets DISPLAY, so a client
-# finds Wayland alone. The compositor is stopped and the directory removed when
-# the script ends.
+# finds Wayland alone. With xwayland, sway serves X clients too, through
+# Xwayland, as a desktop's Wayland session does: DISPLAY names the X socket
+# that sway makes as it starts (Xwayland itself starts with its first
+# client). The compositor is stopped and the directory removed when the
+# script ends.
 start_sway() {
-  local runtime
+  local runtime x_sockets
   runtime=$(mktemp -d /tmp/velmora-wayland-XXXXXX)
   remove_on_exit "$runtime"
   cp tests/program/headless-sway.config "$runtime/config"
+  [ "${1:-}" != xwayland ] || sed -i 's/^xwayland disable$/xwayland enable/' "$runtime/config"
+  x_sockets=$(LC_ALL=C ls /tmp/.X11-unix 2>/dev/null || true)
   local as_user=()
   if [ "$(id -u)" -eq 0 ]; then
     chown -R nobody: "$runtime"
@@ -576,4 +582,14 @@ start_sway() {
   [ -n "$socket" ] || { echo "$(basename "$0"): sway did not start: $(cat "$runtime/sway.log")" >&2; exit 1; }
   export WAYLAND_DISPLAY=$socket XDG_RUNTIME_DIR=$runtime
   unset DISPLAY
+  [ "${1:-}" = xwayland ] || return 0
+  local x=
+  for _ in $(seq 200); do
+    x=$(LC_ALL=C comm -13 <(echo "$x_sockets") <(LC_ALL=C ls /tmp/.X11-unix 2>/dev/null) | sed -n 's/^X\([0-9]*\)$/\1/p' | head -n1)
+    [ -z "$x" ] || break
+    kill -0 "$sway_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  [ -n "$x" ] || { echo "$(basename "$0"): sway made no X socket for Xwayland: $(cat "$runtime/sway.log")" >&2; exit 1; }
+  export DISPLAY=:$x
 }

@@ -1,39 +1,79 @@
 #!/usr/bin/env bash
 # The README's steps, as a newcomer takes them on a fresh Debian machine, as
-# root, with what each weighs:
-#   1. the quick start (scripts/demo.sh), here without a display;
-#   2. the README's own ROM, dot.asm and its key mapping file dot, run in
-#      an X server with Tab held: the dot's pace, in steps a second;
-#   3. the package (scripts/build-package.sh, then apt-get install), and a
-#      ROM opened through the desktop's own lookup (gio open);
-#   4. the way back: apt-get remove velmora, then apt-get autoremove, and
-#      what is left.
-# For each path it prints the packages installed, the megabytes downloaded
-# and the disk taken, as apt reports them. Run it in a fresh root:
+# root, each path from the fresh machine again:
+#   1. the quick start (scripts/demo.sh), here without a display, then the
+#      README's own ROM, dot.asm and its key mapping file dot, run in an X
+#      server with Tab held: the dot's pace, in steps a second;
+#   2. the package's build (scripts/build-package.sh);
+#   3. the package installed by the README's own command on a machine that
+#      has not built it, its window on X and in a Wayland session (with
+#      Xwayland, and on sdl12-compat on Wayland alone), and a ROM opened
+#      through the desktop's own lookup (gio open);
+#   4. the bundles and the port (scripts/bundle.sh), cold;
+# and after each the README's way back (apt-get remove velmora where the
+# package was installed, then the README's apt-get autoremove line, and for
+# the bundles their root removed), after which nothing may be left beyond
+# the fresh root. For each path it prints the packages installed, the
+# megabytes downloaded and the disk taken, as apt reports them, and the
+# time taken. Run it in a fresh root:
 #
 #   /work/shared/fresh/fresh.sh . 'bash scripts/try-front-door.sh'
 #   FRESH_SUITE=trixie /work/shared/fresh/fresh.sh . 'bash scripts/try-front-door.sh'
-set -euo pipefail
+source "$(dirname "$0")/lib.sh"
 fail() { echo "try-front-door.sh: $*" >&2; exit 1; }
 [ "$(id -u)" -eq 0 ] || fail "run it as root, in a fresh root (see its first lines)"
 export DEBIAN_FRONTEND=noninteractive
 
-installed() { dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' | awk '$1 == "ii" { print $2 }' | sort -u; }
 # weigh NAME COMMAND...: runs the command and says what it installed: the
-# packages, what apt downloaded (its archive cache, emptied first) and the
-# disk that the installed packages' files take (dpkg's Installed-Size).
+# packages, what apt downloaded (its archive cache, emptied first), the
+# disk that the installed packages' files take (dpkg's Installed-Size) and
+# the time it took.
 weigh() {
-  local name=$1 before after new kb downloaded
+  local name=$1 before after new kb downloaded start
   shift
   apt-get clean
-  before=$(installed)
+  before=$(installed_packages)
+  start=$(date +%s)
   "$@"
-  after=$(installed)
+  after=$(installed_packages)
   new=$(comm -13 <(echo "$before") <(echo "$after"))
   kb=0
   [ -z "$new" ] || kb=$(dpkg-query -W -f='${Installed-Size}\n' $new | awk '{ s += $1 } END { print s + 0 }')
   downloaded=$(du -sk /var/cache/apt/archives | cut -f1)
-  echo "weight of $name: $(echo "$new" | grep -c .) packages, $((downloaded / 1024)) MB downloaded, $((kb / 1024)) MB on disk"
+  echo "weight of $name: $(echo "$new" | grep -c .) packages, $((downloaded / 1024)) MB downloaded," \
+    "$((kb / 1024)) MB on disk, $(($(date +%s) - start)) s"
+}
+
+# with_tools PACKAGE...: what the checks need, installed apart from every
+# path's weight and marked as dependencies, as the scripts mark theirs, so
+# that the way back removes them too.
+with_tools() {
+  local before
+  before=$(installed_packages)
+  apt-get install -y -qq --no-install-recommends "$@" >/dev/null
+  mark_installed_since "$before"
+}
+
+# The README's way back: its apt-get autoremove line, run without questions.
+read -ra autoremove_line <<<"$(sed -n 's/^\(apt-get autoremove .*\)$/\1/p' README.md | head -n 1)"
+[ "${autoremove_line[1]:-}" = autoremove ] || fail "the README gives no apt-get autoremove line"
+# way_back PATH: that line, after which nothing is left beyond the fresh root.
+way_back() {
+  local left
+  "${autoremove_line[0]}" -y -qq "${autoremove_line[@]:1}" >/dev/null
+  left=$(comm -13 <(echo "$initial") <(installed_packages))
+  echo "the way back from $1 (${autoremove_line[*]}): $(echo "$left" | grep -c .) packages left beyond the fresh root" $left
+  [ -z "$left" ] || fail "the way back from $1 leaves packages"
+}
+
+# ended_within PID SECONDS: true once the process has ended, within that time.
+ended_within() {
+  local _
+  for _ in $(seq $(($2 * 20))); do
+    kill -0 "$1" 2>/dev/null || return 0
+    sleep 0.05
+  done
+  return 1
 }
 
 apt-get update -qq
@@ -58,22 +98,22 @@ cp -a . /home/newcomer/project
 chown -R newcomer: /home/newcomer/project
 cd /home/newcomer/project
 
-initial=$(installed)
+initial=$(installed_packages)
 
-# What apt would install on this fresh root for each path, in its own words:
-# the package's build (scripts/build-package.sh), the installed package
-# alone (what its Depends bring), the handheld packages' path
-# (scripts/package.sh) and, beside them, the test command's tools.
+# What apt would install on this fresh root for the paths the README gives
+# no figures for, in its own words: the handheld packages
+# (scripts/package.sh) and the test command's tools.
 simulate() {
   local name=$1
   shift
   echo "apt for $name: $(apt-get -s "$@" 2>/dev/null | sed -n 's/^[0-9]* upgraded, \([0-9]*\) newly installed.*/\1/p') packages." \
     "$(apt-get --assume-no "$@" 2>/dev/null | grep -E '^(Need to get|After this operation)' | tr '\n' ' ')"
 }
-simulate "the package's build" build-dep --no-install-recommends -P nocheck ./
-simulate "the installed package alone" install --no-install-recommends libsdl1.2debian
 simulate "scripts/package.sh" build-dep --no-install-recommends -P nocheck,pkg.velmora.packages ./
 simulate "scripts/test.sh" build-dep --no-install-recommends -P pkg.velmora.devtools ./
+
+work=$(mktemp -d /tmp/frontdoorXXXXXX)
+remove_on_exit "$work"
 
 # 1. The quick start: no display here, so the program ends at once.
 weigh "the quick start (bash scripts/demo.sh, through sudo)" \
@@ -81,55 +121,46 @@ weigh "the quick start (bash scripts/demo.sh, through sudo)" \
 [ -x build/velmora ] || fail "demo.sh built no build/velmora"
 ! grep -q 'unable to initialize frontend' quick-start.log || fail "debconf had no frontend through sudo"
 
-
-# 2. The README's ROM and key mapping file, as it shows them.
-work=$(mktemp -d /tmp/frontdoorXXXXXX)
+# The README's ROM and key mapping file, as it shows them.
 sed -n '/^        ld i, dot/,/^dot:/p' README.md >"$work/dot.asm"
 sed -n '/^# Backspace moves left, Tab moves right$/,/^```$/p' README.md | sed '$d' >"$work/dot"
 python3 tools/chip8asm.py "$work/dot.asm" "$work/dot.ch8"
 
-# 3. The package, the light way.
-weigh "the package (scripts/build-package.sh)" bash scripts/build-package.sh
-# Where the package was built, the quick start has everything.
-! su newcomer -c "bash scripts/build.sh" 2>&1 | grep Installing || fail "build.sh installs more after build-package.sh"
-deb=$(ls build/packages/velmora_*_"$(dpkg --print-architecture)".deb)
-weigh "installing it (apt-get install ./...deb)" apt-get install -y -qq "./$deb"
-
-# What the checks below need, weighed apart: no path of the README's.
-apt-get install -y -qq --no-install-recommends xvfb xauth xdotool gcc libc6-dev libx11-dev libglib2.0-bin \
-  shared-mime-info desktop-file-utils >/dev/null
-# Marked as dependencies, as the scripts mark theirs: the way back removes them
-# too, and gcc stays what building installed.
-apt-mark auto xvfb xauth xdotool gcc libc6-dev libx11-dev libglib2.0-bin shared-mime-info desktop-file-utils >/dev/null
+with_tools xvfb xauth xdotool gcc libc6-dev libx11-dev
+# The window's reader, and a copy that also gives the left-most white
+# pixel's column: built while the compiler is here, for the package's
+# checks too.
 cc -o "$work/window-colours" tests/package/window-colours.c -lX11
-
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true' EXIT
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=:$(head -n 1 "$work/display")
-
-# The dot's column: the first white pixel's, 4 window pixels a low-resolution
-# pixel, 64 to the row; window-colours gives the left-most white pixel.
-column() {
-  local out
-  for _ in $(seq 1000); do
-    out=$("$work/window-colours" "$DISPLAY" 2>/dev/null) && [ "${out##* left }" -ge 0 ] \
-      && { echo $(((${out##* left } - 32) / 4)); return; }
-  done
-  fail "the dot never showed"
-}
 sed 's/else if (r >= 240 && g >= 240 && b >= 240) ++white;/else if (r >= 240 \&\& g >= 240 \&\& b >= 240) { ++white; if (left < 0 || column < left) left = column; }/;
      s/unsigned long black = 0, grey = 0, white = 0, other = 0, hash = 5381;/& int left = -1;/;
      s/hash %lx\\n", black, grey, white, other, hash);/hash %lx left %d\\n", black, grey, white, other, hash, left);/' \
   tests/package/window-colours.c >"$work/left.c"
-cc -o "$work/window-colours" "$work/left.c" -lX11
+cc -o "$work/window-left" "$work/left.c" -lX11
+
+start_xvfb
+# The dot's column: the first white pixel's, 4 window pixels a low-resolution
+# pixel, 64 to the row; window-left gives the left-most white pixel. Waits up
+# to 10 s for a window that shows the dot.
+column() {
+  local out _
+  for _ in $(seq 1000); do
+    out=$("$work/window-left" "$DISPLAY" 2>/dev/null) && [ "${out##* left }" -ge 0 ] \
+      && { echo $(((${out##* left } - 32) / 4)); return; }
+    sleep 0.01
+  done
+  fail "the dot never showed"
+}
 (cd "$work" && exec /home/newcomer/project/build/velmora dot.ch8) 2>"$work/dot.stderr" &
 dot=$!
-column >/dev/null
-sleep 1
+# The pointer over the window gives it the keyboard (no window manager).
 xdotool mousemove 100 100
-last=$(column) steps=0
+# The dot where the ROM starts it, column 30, before Tab moves it.
+for _ in $(seq 100); do
+  last=$(column)
+  [ "$last" -eq 30 ] && break
+done
+[ "$last" -eq 30 ] || fail "the dot showed at column $last, not 30"
+steps=0
 start=$(date +%s%N)
 xdotool keydown Tab
 while [ $(($(date +%s%N) - start)) -lt 3000000000 ]; do
@@ -139,33 +170,138 @@ done
 xdotool keyup Tab
 elapsed=$((($(date +%s%N) - start) / 1000000))
 xdotool key Escape
+ended_within "$dot" 10 || fail "dot.ch8 did not end on Escape"
 wait $dot || fail "dot.ch8 ended with status $? on Escape"
 [ ! -s "$work/dot.stderr" ] || fail "dot.ch8 wrote: $(cat "$work/dot.stderr")"
 pace=$((steps * 1000 / elapsed))
 echo "pace of dot.ch8 with Tab held: $steps steps in $elapsed ms, $pace a second"
 [ "$pace" -ge 10 ] && [ "$pace" -le 20 ] || fail "the dot's pace is $pace steps a second, not 10 to 20"
+kill "$xvfb_pid"
+wait "$xvfb_pid" 2>/dev/null || true
+
+# apt keeps what a package installed by hand suggests: apt itself suggests
+# dpkg-dev, which recommends build-essential. The README says how many a
+# plain autoremove leaves.
+apt-get autoremove -y -qq >/dev/null
+left=$(comm -13 <(echo "$initial") <(installed_packages))
+echo "after a plain apt-get autoremove, beyond the fresh root: $(echo "$left" | grep -c .) packages:" $left
+way_back "the quick start"
+
+# 2. The package's build, on a machine without the quick start's packages.
+weigh "the package's build (bash scripts/build-package.sh)" bash scripts/build-package.sh
+# Where the package was built, the quick start has everything.
+! su newcomer -c "bash scripts/build.sh" 2>&1 | grep Installing || fail "build.sh installs more after build-package.sh"
+way_back "the package's build"
+
+# 3. The package, installed by the README's own command on a machine that
+# has not built it.
+install_line=$(sed -n 's/^apt-get install \(.*\.\/build\/packages\/velmora_.*\.deb\)$/\1/p' README.md | head -n 1)
+[ -n "$install_line" ] || fail "the README gives no apt-get install line for the package"
+eval "weigh \"installing it (apt-get install $install_line)\" apt-get install -y -qq $install_line"
+[ "$(dpkg-query -W -f='${Status}' velmora 2>/dev/null)" = "install ok installed" ] || fail "velmora is not installed"
+
+with_tools xvfb xauth xdotool libglib2.0-bin shared-mime-info desktop-file-utils sway grim wtype xwayland
+# The window's white pixels on the X display, or nothing without a window.
+white() { "$work/window-colours" "$DISPLAY" 2>/dev/null | sed -n 's/.* white \([0-9]*\) .*/\1/p'; }
+# await_white: waits up to 10 s for a window that shows white pixels.
+await_white() {
+  local count _
+  for _ in $(seq 100); do
+    count=$(white)
+    [ -n "$count" ] && [ "$count" -gt 0 ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# await_no_window: waits up to 10 s for the window to go.
+await_no_window() {
+  local _
+  for _ in $(seq 100); do
+    "$work/window-colours" "$DISPLAY" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# The demo as the README starts it, on X.
+start_xvfb
+velmora /usr/share/velmora/demo.ch8 2>"$work/demo.stderr" &
+demo=$!
+await_white || fail "the installed velmora drew no demo on X"
+xdotool mousemove 100 100 key Escape
+ended_within "$demo" 10 || fail "the demo did not end on Escape on X"
+wait "$demo" || fail "the demo ended with status $? on X"
+[ ! -s "$work/demo.stderr" ] || fail "the demo wrote on X: $(cat "$work/demo.stderr")"
+echo "velmora /usr/share/velmora/demo.ch8 on X: the demo drew, and Escape ended it with status 0"
 
 # A ROM opened through the desktop's lookup, where no directory has a dot.
 mkdir "$work/roms"
 cp "$work/dot.ch8" "$work/dot" "$work/roms/"
 (cd / && gio open "$work/roms/dot.ch8")
-for _ in $(seq 100); do "$work/window-colours" "$DISPLAY" >/dev/null 2>&1 && break; sleep 0.1; done
-"$work/window-colours" "$DISPLAY" >/dev/null 2>&1 || fail "gio open drew no window"
-xdotool key Escape
-for _ in $(seq 100); do "$work/window-colours" "$DISPLAY" >/dev/null 2>&1 || break; sleep 0.1; done
-echo "gio open $work/roms/dot.ch8: the window drew, and Escape ended it"
-kill $xvfb
+await_white || fail "gio open drew no dot"
+xdotool mousemove 100 100 key Escape
+await_no_window || fail "the window that gio open started stayed after Escape"
+echo "gio open $work/roms/dot.ch8: the dot drew, and Escape ended it"
+kill "$xvfb_pid"
+wait "$xvfb_pid" 2>/dev/null || true
 
+# The demo in a Wayland session: sway's screen (grim) shows the picture
+# area's grey and the demo's white, then Escape (wtype) ends it with
+# status 0. The screen is sway's one 640x480 output.
+screen_colours() {
+  grim -t ppm - 2>/dev/null | tail -c $((640 * 480 * 3)) | od -An -v -tu1 -w3 \
+    | awk '$1 >= 240 && $2 >= 240 && $3 >= 240 { white++ }
+           $1 >= 16 && $1 <= 40 && $2 >= 16 && $2 <= 40 && $3 >= 16 && $3 <= 40 { grey++ }
+           END { print "white", white + 0, "grey", grey + 0 }'
+}
+on_wayland() {
+  local what=$1 colours _
+  velmora /usr/share/velmora/demo.ch8 2>"$work/wayland.stderr" &
+  demo=$!
+  for _ in $(seq 100); do
+    colours=$(screen_colours)
+    [[ $colours =~ ^white\ [1-9][0-9]*\ grey\ [1-9] ]] && break
+    kill -0 "$demo" 2>/dev/null || break
+    sleep 0.1
+  done
+  [[ $colours =~ ^white\ [1-9][0-9]*\ grey\ [1-9] ]] \
+    || fail "the demo drew nothing $what ($colours): $(cat "$work/wayland.stderr")"
+  wtype -k Escape
+  ended_within "$demo" 10 || fail "the demo did not end on Escape $what"
+  wait "$demo" || fail "the demo ended with status $? $what"
+  echo "velmora /usr/share/velmora/demo.ch8 $what: the demo drew ($colours pixels), and Escape ended it with status 0" \
+    "$([ ! -s "$work/wayland.stderr" ] || echo "; standard error: $(cat "$work/wayland.stderr")")"
+}
+start_sway xwayland
+on_wayland "in a Wayland session with Xwayland"
+kill "$sway_pid"
+wait "$sway_pid" 2>/dev/null || true
+start_sway
+if [ "$(dpkg-query -W -f='${source:Package}' libsdl1.2debian)" = sdl12-compat ]; then
+  on_wayland "on Wayland alone (sdl12-compat's SDL 2 on its wayland driver)"
+else
+  # Classic SDL has no Wayland driver: it says so in its one line. (No
+  # framebuffer of this machine's is to be taken for a console.)
+  status=0
+  SDL_FBDEV=/nonexistent/fb0 timeout 30 velmora /usr/share/velmora/demo.ch8 >/dev/null 2>"$work/wayland.stderr" </dev/null \
+    || status=$?
+  [ "$status" -eq 1 ] && grep -q 'this SDL 1.2 has no Wayland driver' "$work/wayland.stderr" \
+    || fail "classic SDL on Wayland alone ended with $status: $(cat "$work/wayland.stderr")"
+  echo "velmora on Wayland alone, classic SDL: status 1, $(cat "$work/wayland.stderr")"
+fi
+kill "$sway_pid"
+wait "$sway_pid" 2>/dev/null || true
 
-# 4. The way back.
-before=$(installed)
 apt-get remove -y -qq velmora >/dev/null
-apt-get autoremove -y -qq >/dev/null
-left=$(comm -13 <(echo "$initial") <(installed))
-echo "after apt-get remove velmora and apt-get autoremove, beyond the fresh root: $(echo "$left" | grep -c .) packages:" $left
-# apt keeps what a package installed by hand suggests: apt itself suggests
-# dpkg-dev, which recommends build-essential.
-apt-get autoremove -y -qq -o APT::AutoRemove::SuggestsImportant=false >/dev/null
-left=$(comm -13 <(echo "$initial") <(installed))
-echo "after apt-get autoremove -o APT::AutoRemove::SuggestsImportant=false, beyond the fresh root: $(echo "$left" | grep -c .) packages:" $left
+way_back "the package (after apt-get remove velmora)"
+
+# 4. The bundles and the port, cold: their own prerequisites, and the
+# Debian 11 root they are built in.
+weigh "the bundles and the port (bash scripts/bundle.sh)" bash scripts/bundle.sh
+for made in build/bundles/velmora-*.tar.gz build/port/velmora.zip; do
+  [ -s "$made" ] || fail "bundle.sh made no $made"
+done
+echo "the bundles' root: $(du -sm build/roots | cut -f1) MB in build/roots/"
+rm -rf build/roots
+way_back "the bundles (after rm -rf build/roots)"
 echo "try-front-door.sh: every step passed"
