@@ -24,12 +24,14 @@ fail() { echo "try-front-door.sh: $*" >&2; exit 1; }
 [ "$(id -u)" -eq 0 ] || fail "run it as root, in a fresh root (see its first lines)"
 export DEBIAN_FRONTEND=noninteractive
 
+# megabytes KIB: that many KiB in MB of 10^6 bytes, as apt counts them.
+megabytes() { awk -v kib="$1" 'BEGIN { mb = kib * 1024 / 1e6; printf (mb < 10 ? "%.1f\n" : "%.0f\n"), mb }'; }
 # weigh NAME COMMAND...: runs the command and says what it installed: the
 # packages, what apt downloaded (its archive cache, emptied first), the
 # disk that the installed packages' files take (dpkg's Installed-Size) and
 # the time it took.
 weigh() {
-  local name=$1 before after new kb downloaded start
+  local name=$1 before after new kib downloaded start
   shift
   apt-get clean
   before=$(installed_packages)
@@ -37,21 +39,24 @@ weigh() {
   "$@"
   after=$(installed_packages)
   new=$(comm -13 <(echo "$before") <(echo "$after"))
-  kb=0
-  [ -z "$new" ] || kb=$(dpkg-query -W -f='${Installed-Size}\n' $new | awk '{ s += $1 } END { print s + 0 }')
-  downloaded=$(du -sk /var/cache/apt/archives | cut -f1)
-  echo "weight of $name: $(echo "$new" | grep -c .) packages, $((downloaded / 1024)) MB downloaded," \
-    "$((kb / 1024)) MB on disk, $(($(date +%s) - start)) s"
+  kib=0
+  [ -z "$new" ] || kib=$(dpkg-query -W -f='${Installed-Size}\n' $new | awk '{ s += $1 } END { print s + 0 }')
+  downloaded=$(du -sk --apparent-size /var/cache/apt/archives | cut -f1)
+  echo "weight of $name: $(echo "$new" | grep -c .) packages, $(megabytes "$downloaded") MB downloaded," \
+    "$(megabytes "$kib") MB on disk, $(($(date +%s) - start)) s"
 }
 
 # with_tools PACKAGE...: what the checks need, installed apart from every
 # path's weight and marked as dependencies, as the scripts mark theirs, so
-# that the way back removes them too.
+# that the way back removes them too. apt marks a package named on its
+# command line as installed by hand, one that was there already too.
 with_tools() {
-  local before
-  before=$(installed_packages)
+  local manual tool
+  manual=$(apt-mark showmanual)
   apt-get install -y -qq --no-install-recommends "$@" >/dev/null
-  mark_installed_since "$before"
+  for tool in "$@"; do
+    grep -qx "$tool" <<<"$manual" || apt-mark auto "$tool" >/dev/null
+  done
 }
 
 # The README's way back: its apt-get autoremove line, run without questions.
