@@ -62,12 +62,19 @@ with_tools() {
 # The README's way back: its apt-get autoremove line, run without questions.
 read -ra autoremove_line <<<"$(sed -n 's/^\(apt-get autoremove .*\)$/\1/p' README.md | head -n 1)"
 [ "${autoremove_line[1]:-}" = autoremove ] || fail "the README gives no apt-get autoremove line"
-# way_back PATH: that line, after which nothing is left beyond the fresh root.
+# way_back PATH: that line, after which nothing is left beyond the fresh root
+# but what the fresh root's own packages recommend: the root was made
+# without them, and apt keeps a package that an installed one recommends
+# once something has brought it in (Debian 12's util-linux and bsdutils
+# recommend sensible-utils and bsdextrautils).
 way_back() {
-  local left
+  local left kept
   "${autoremove_line[0]}" -y -qq "${autoremove_line[@]:1}" >/dev/null
   left=$(comm -13 <(echo "$initial") <(installed_packages))
-  echo "the way back from $1 (${autoremove_line[*]}): $(echo "$left" | grep -c .) packages left beyond the fresh root" $left
+  kept=$(comm -12 <(echo "$left") <(echo "$recommended_by_root"))
+  left=$(comm -23 <(echo "$left") <(echo "$recommended_by_root"))
+  echo "the way back from $1 (${autoremove_line[*]}): $(echo "$left" | grep -c .) packages left beyond the fresh root" \
+    $left "$([ -z "$kept" ] || echo "(and, as the fresh root's own packages recommend them:" $kept")")"
   [ -z "$left" ] || fail "the way back from $1 leaves packages"
 }
 
@@ -104,6 +111,8 @@ chown -R newcomer: /home/newcomer/project
 cd /home/newcomer/project
 
 initial=$(installed_packages)
+recommended_by_root=$(dpkg-query -W -f='${Recommends}\n' $initial | tr ',|' '\n\n' \
+  | sed -e 's/([^)]*)//g' -e 's/:any//' -e 's/ //g' | grep . | sort -u)
 
 # What apt would install on this fresh root for the paths the README gives
 # no figures for, in its own words: the handheld packages
