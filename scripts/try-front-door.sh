@@ -259,18 +259,20 @@ echo "gio open $work/roms/dot.ch8: the dot drew, and Escape ended it"
 kill "$xvfb_pid"
 wait "$xvfb_pid" 2>/dev/null || true
 
-# The demo in a Wayland session: sway's screen (grim) shows the picture
-# area's grey and the demo's white, then Escape (wtype) ends it with
-# status 0. The screen is sway's one 640x480 output.
+# The demo in a Wayland session, started by the session's user (sway runs
+# as nobody; Xwayland lets no other user in): sway's screen (grim) shows
+# the picture area's grey and the demo's white, then Escape (wtype) ends it
+# with status 0. The screen is sway's one 640x480 output.
 screen_colours() {
   grim -t ppm - 2>/dev/null | tail -c $((640 * 480 * 3)) | od -An -v -tu1 -w3 \
     | awk '$1 >= 240 && $2 >= 240 && $3 >= 240 { white++ }
            $1 >= 16 && $1 <= 40 && $2 >= 16 && $2 <= 40 && $3 >= 16 && $3 <= 40 { grey++ }
            END { print "white", white + 0, "grey", grey + 0 }'
 }
+as_session_user() { setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups "$@"; }
 on_wayland() {
   local what=$1 colours _
-  velmora /usr/share/velmora/demo.ch8 2>"$work/wayland.stderr" &
+  as_session_user velmora /usr/share/velmora/demo.ch8 2>"$work/wayland.stderr" &
   demo=$!
   for _ in $(seq 100); do
     colours=$(screen_colours)
@@ -297,7 +299,8 @@ else
   # Classic SDL has no Wayland driver: it says so in its one line. (No
   # framebuffer of this machine's is to be taken for a console.)
   status=0
-  SDL_FBDEV=/nonexistent/fb0 timeout 30 velmora /usr/share/velmora/demo.ch8 >/dev/null 2>"$work/wayland.stderr" </dev/null \
+  SDL_FBDEV=/nonexistent/fb0 as_session_user timeout 30 velmora /usr/share/velmora/demo.ch8 \
+    >/dev/null 2>"$work/wayland.stderr" </dev/null \
     || status=$?
   [ "$status" -eq 1 ] && grep -q 'this SDL 1.2 has no Wayland driver' "$work/wayland.stderr" \
     || fail "classic SDL on Wayland alone ended with $status: $(cat "$work/wayland.stderr")"
