@@ -62,17 +62,30 @@ with_tools() {
 # The README's way back: its apt-get autoremove line, run without questions.
 read -ra autoremove_line <<<"$(sed -n 's/^\(apt-get autoremove .*\)$/\1/p' README.md | head -n 1)"
 [ "${autoremove_line[1]:-}" = autoremove ] || fail "the README gives no apt-get autoremove line"
+# names FIELD PACKAGE...: the package names in that relation field of the
+# installed packages, alternatives and versions aside, one a line, sorted.
+names() {
+  local field=$1
+  shift
+  [ $# -gt 0 ] || return 0
+  dpkg-query -W -f="\${$field}\n" "$@" | tr ',|' '\n\n' | sed -e 's/([^)]*)//g' -e 's/:any//' -e 's/ //g' \
+    | { grep . || true; } | sort -u
+}
 # way_back PATH: that line, after which nothing is left beyond the fresh root
-# but what the fresh root's own packages recommend: the root was made
-# without them, and apt keeps a package that an installed one recommends
-# once something has brought it in (Debian 12's util-linux and bsdutils
-# recommend sensible-utils and bsdextrautils).
+# but what the fresh root's own packages recommend, with what that needs:
+# the root was made without them, and apt keeps a package that an installed
+# one recommends once something has brought it in (Debian 12's util-linux
+# and bsdutils recommend sensible-utils and bsdextrautils).
 way_back() {
-  local left kept
+  local left kept more
   "${autoremove_line[0]}" -y -qq "${autoremove_line[@]:1}" >/dev/null
   left=$(comm -13 <(echo "$initial") <(installed_packages))
   kept=$(comm -12 <(echo "$left") <(echo "$recommended_by_root"))
-  left=$(comm -23 <(echo "$left") <(echo "$recommended_by_root"))
+  while more=$(comm -12 <(echo "$left") <({ names Depends $kept; names Pre-Depends $kept; } | sort -u) \
+                 | comm -23 - <(echo "$kept")) && [ -n "$more" ]; do
+    kept=$(printf '%s\n' $kept $more | sort -u)
+  done
+  left=$(comm -23 <(echo "$left") <(echo "$kept"))
   echo "the way back from $1 (${autoremove_line[*]}): $(echo "$left" | grep -c .) packages left beyond the fresh root" \
     $left "$([ -z "$kept" ] || echo "(and, as the fresh root's own packages recommend them:" $kept")")"
   [ -z "$left" ] || fail "the way back from $1 leaves packages"
@@ -111,8 +124,7 @@ chown -R newcomer: /home/newcomer/project
 cd /home/newcomer/project
 
 initial=$(installed_packages)
-recommended_by_root=$(dpkg-query -W -f='${Recommends}\n' $initial | tr ',|' '\n\n' \
-  | sed -e 's/([^)]*)//g' -e 's/:any//' -e 's/ //g' | grep . | sort -u)
+recommended_by_root=$(names Recommends $initial)
 
 # What apt would install on this fresh root for the paths the README gives
 # no figures for, in its own words: the handheld packages
@@ -282,7 +294,10 @@ on_wayland() {
   done
   [[ $colours =~ ^white\ [1-9][0-9]*\ grey\ [1-9] ]] \
     || fail "the demo drew nothing $what ($colours): $(cat "$work/wayland.stderr")"
-  wtype -k Escape
+  # Escape as the session's keyboard gives it: to an X client through
+  # Xwayland, whose own input takes XTest's key (a virtual keyboard's
+  # keymap of wtype's does not reach an X client there).
+  if [ -n "${DISPLAY:-}" ]; then as_session_user xdotool key Escape; else wtype -k Escape; fi
   ended_within "$demo" 10 || fail "the demo did not end on Escape $what"
   wait "$demo" || fail "the demo ended with status $? $what"
   echo "velmora /usr/share/velmora/demo.ch8 $what: the demo drew ($colours pixels), and Escape ended it with status 0" \
