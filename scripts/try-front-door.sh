@@ -282,8 +282,17 @@ screen_colours() {
            END { print "white", white + 0, "grey", grey + 0 }'
 }
 as_session_user() { setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups "$@"; }
+sway_command() { swaymsg -s "$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock)" "$@" >/dev/null 2>&1; }
 on_wayland() {
-  local what=$1 colours _
+  local what=$1 colours keyboard _
+  # sway's seat has a keyboard only while one is there, as a session's is:
+  # a virtual one (wtype's) that stays, before the program starts.
+  wtype -s 600000 &
+  keyboard=$!
+  for _ in $(seq 100); do
+    swaymsg -s "$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock)" -r -t get_inputs 2>/dev/null | grep -q '"type": "keyboard"' && break
+    sleep 0.1
+  done
   as_session_user velmora /usr/share/velmora/demo.ch8 2>"$work/wayland.stderr" &
   demo=$!
   for _ in $(seq 100); do
@@ -294,12 +303,20 @@ on_wayland() {
   done
   [[ $colours =~ ^white\ [1-9][0-9]*\ grey\ [1-9] ]] \
     || fail "the demo drew nothing $what ($colours): $(cat "$work/wayland.stderr")"
-  # Escape as the session's keyboard gives it: to an X client through
-  # Xwayland, whose own input takes XTest's key (a virtual keyboard's
-  # keymap of wtype's does not reach an X client there).
-  if [ -n "${DISPLAY:-}" ]; then as_session_user xdotool key Escape; else wtype -k Escape; fi
+  # Escape as the session's keyboard gives it to the window, which has it
+  # as a user's click gives it: to an X client through Xwayland, whose own
+  # input takes XTest's key (a virtual keyboard's keymap of wtype's does
+  # not reach an X client there).
+  if [ -n "${DISPLAY:-}" ]; then
+    as_session_user xdotool key Escape
+  else
+    sway_command "[pid=$demo] focus" || fail "sway knows no window of the demo's"
+    wtype -k Escape
+  fi
   ended_within "$demo" 10 || fail "the demo did not end on Escape $what"
   wait "$demo" || fail "the demo ended with status $? $what"
+  kill "$keyboard"
+  wait "$keyboard" 2>/dev/null || true
   echo "velmora /usr/share/velmora/demo.ch8 $what: the demo drew ($colours pixels), and Escape ended it with status 0" \
     "$([ ! -s "$work/wayland.stderr" ] || echo "; standard error: $(cat "$work/wayland.stderr")")"
 }
