@@ -281,7 +281,10 @@ screen_colours() {
            $1 >= 16 && $1 <= 40 && $2 >= 16 && $2 <= 40 && $3 >= 16 && $3 <= 40 { grey++ }
            END { print "white", white + 0, "grey", grey + 0 }'
 }
-as_session_user() { setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups "$@"; }
+# The session's user, as a command's prefix (no function: a function put
+# in the background is a shell of its own, whose process is not the
+# program's).
+session_user=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
 sway_command() { swaymsg -s "$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock)" "$@" >/dev/null 2>&1; }
 on_wayland() {
   local what=$1 colours keyboard _
@@ -293,7 +296,7 @@ on_wayland() {
     swaymsg -s "$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock)" -r -t get_inputs 2>/dev/null | grep -q '"type": "keyboard"' && break
     sleep 0.1
   done
-  as_session_user velmora /usr/share/velmora/demo.ch8 2>"$work/wayland.stderr" &
+  "${session_user[@]}" velmora /usr/share/velmora/demo.ch8 2>"$work/wayland.stderr" &
   demo=$!
   for _ in $(seq 100); do
     colours=$(screen_colours)
@@ -308,7 +311,7 @@ on_wayland() {
   # input takes XTest's key (a virtual keyboard's keymap of wtype's does
   # not reach an X client there).
   if [ -n "${DISPLAY:-}" ]; then
-    as_session_user xdotool key Escape
+    "${session_user[@]}" xdotool key Escape
   else
     sway_command "[pid=$demo] focus" || fail "sway knows no window of the demo's"
     wtype -k Escape
@@ -331,7 +334,7 @@ else
   # Classic SDL has no Wayland driver: it says so in its one line. (No
   # framebuffer of this machine's is to be taken for a console.)
   status=0
-  SDL_FBDEV=/nonexistent/fb0 as_session_user timeout 30 velmora /usr/share/velmora/demo.ch8 \
+  SDL_FBDEV=/nonexistent/fb0 "${session_user[@]}" timeout 30 velmora /usr/share/velmora/demo.ch8 \
     >/dev/null 2>"$work/wayland.stderr" </dev/null \
     || status=$?
   [ "$status" -eq 1 ] && grep -q 'this SDL 1.2 has no Wayland driver' "$work/wayland.stderr" \
