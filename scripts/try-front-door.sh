@@ -284,7 +284,10 @@ screen_colours() {
 # The session's user, as a command's prefix (no function: a function put
 # in the background is a shell of its own, whose process is not the
 # program's).
-session_user=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
+session_home=$(mktemp -d /tmp/sessionXXXXXX)
+remove_on_exit "$session_home"
+chown nobody: "$session_home"
+session_user=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups env HOME="$session_home")
 sway_command() { swaymsg -s "$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock)" "$@" >/dev/null 2>&1; }
 on_wayland() {
   local what=$1 colours keyboard _
