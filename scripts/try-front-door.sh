@@ -13,7 +13,8 @@
 # and after each the README's way back (apt-get remove velmora where the
 # package was installed, then the README's apt-get autoremove line, and for
 # the bundles their root removed), after which nothing may be left beyond
-# the fresh root. For each path it prints the packages installed, the
+# the fresh root but what its own packages recommend (it was made without
+# them). For each path it prints the packages installed, the
 # megabytes downloaded and the disk taken, as apt reports them, and the
 # time taken. Run it in a fresh root:
 #
