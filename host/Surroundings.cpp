@@ -24,9 +24,10 @@ SdlSurroundings settleSurroundingsBeforeSdl() {
 }
 
 SdlSurroundings settleSdlBeforeInit() {
+    const bool compatibilityLayer = sdlIsCompatibilityLayer();
     // First, so only the user's own SDL_VIDEODRIVER and CACA_DRIVER count.
-    const SdlSurroundings surroundings = {settleVideoDriverBeforeInit(), sdlIsCompatibilityLayer()};
-    setSdlHintsUnlessSet(sdlHintsBeforeInit(surroundings.compatibilityLayer));
+    const SdlSurroundings surroundings = {settleVideoDriverBeforeInit(compatibilityLayer), compatibilityLayer};
+    setSdlHintsUnlessSet(sdlHintsBeforeInit(compatibilityLayer));
     return surroundings;
 }
 

@@ -13,7 +13,8 @@ struct SdlSurroundings {
     bool compatibilityLayer;              // sdl12-compat on SDL 2
 };
 
-// True when SDL 1.2 is sdl12-compat on SDL 2.
+// True when SDL 1.2 is sdl12-compat on SDL 2, as SDL_Linked_Version says,
+// before SDL_Init too. settleSdlBeforeInit asks once and hands the answer on.
 bool sdlIsCompatibilityLayer();
 
 // Once, first thing: opens missing standard streams (before any file is

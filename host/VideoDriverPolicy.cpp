@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "host/NameText.h"
-#include "host/Surroundings.h"
 #include "host/TerminalDescription.h"
 
 namespace {
@@ -90,7 +89,7 @@ std::string refusalOfVideoDriver(const std::string& driver, const VideoDriverSur
                      " runs on it all the same)");
 }
 
-VideoDriverSurroundings settleVideoDriverBeforeInit() {
+VideoDriverSurroundings settleVideoDriverBeforeInit(bool compatibilityLayer) {
     // Set but empty, SDL_VIDEODRIVER names no driver: sdl12-compat reads it
     // as unset, but classic SDL looks for a driver of that empty name, finds
     // none and fails ("No available video device"). Unset, it is the same on
@@ -100,7 +99,6 @@ VideoDriverSurroundings settleVideoDriverBeforeInit() {
     }
     const bool outputIsTerminal = ::isatty(STDOUT_FILENO) == 1;
     const std::string terminalType = environmentText("TERM"), named = environmentText("SDL_VIDEODRIVER");
-    const bool compatibilityLayer = sdlIsCompatibilityLayer();
     const bool cacaOutputChosen = !environmentText("CACA_DRIVER").empty();
     const bool ncursesMayStart =
         !compatibilityLayer && !cacaOutputChosen && (named.empty() || namesVideoDriver(named, terminalDriver));

@@ -90,7 +90,7 @@ TEST(VideoDriverPolicy, ADriverThatShowsNothingIsRefusedUnlessNamed) {
 // its null output there as where it is unset. sdl12-compat reads an empty
 // SDL_VIDEODRIVER as unset, classic SDL as a driver's name that it does not
 // have: the program unsets it, so that both SDLs choose as when it is unset.
-// A driver the user named stays.
+// A driver the user named stays. The same on either SDL 1.2.
 TEST(VideoDriverPolicy, AnEmptyVariableCountsAsUnset) {
     const struct {
         const char* name;
@@ -105,17 +105,19 @@ TEST(VideoDriverPolicy, AnEmptyVariableCountsAsUnset) {
         {"SDL_VIDEODRIVER empty", "SDL_VIDEODRIVER", "", std::nullopt},
         {"SDL_VIDEODRIVER naming a driver", "SDL_VIDEODRIVER", "x11", "x11"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ScopedEnvironment environment;
-        environment.clear("TERM");  // caca cannot draw, whatever standard output is
-        environment.clear("CACA_DRIVER");
-        environment.clear("SDL_VIDEODRIVER");
-        if (c.value != nullptr) environment.set(c.variable, c.value);
-        const VideoDriverSurroundings surroundings = settleVideoDriverBeforeInit();
-        EXPECT_EQ(environmentValue(c.variable), c.expected);
-        EXPECT_EQ(surroundings.cacaOutputChosen, environmentValue("CACA_DRIVER") != "null");
-        EXPECT_EQ(surroundings.namedDrivers, environmentValue("SDL_VIDEODRIVER").value_or(""));
+    for (const bool compatibilityLayer : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (compatibilityLayer ? ", sdl12-compat" : ", classic SDL"));
+            ScopedEnvironment environment;
+            environment.clear("TERM");  // caca cannot draw, whatever standard output is
+            environment.clear("CACA_DRIVER");
+            environment.clear("SDL_VIDEODRIVER");
+            if (c.value != nullptr) environment.set(c.variable, c.value);
+            const VideoDriverSurroundings surroundings = settleVideoDriverBeforeInit(compatibilityLayer);
+            EXPECT_EQ(environmentValue(c.variable), c.expected);
+            EXPECT_EQ(surroundings.cacaOutputChosen, environmentValue("CACA_DRIVER") != "null");
+            EXPECT_EQ(surroundings.namedDrivers, environmentValue("SDL_VIDEODRIVER").value_or(""));
+        }
     }
 }
 
