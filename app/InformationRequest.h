@@ -10,8 +10,8 @@ enum class InformationRequest { none, usage, version };
 InformationRequest informationRequest(int argc, char** argv);
 
 // Writes the answer to standard output: the usage text with the address for
-// bug reports and the home page, or the version with its copyright, licence
-// and warranty lines. The exit status: 0, or 1 when the answer could not be
+// bug reports (there is no home page to name), or the version with its
+// copyright, licence and warranty lines. The exit status: 0, or 1 when the answer could not be
 // written (a full disk, a closed standard output), said on standard error as
 // "velmora: write error: <the system's reason>".
 int answerInformationRequest(InformationRequest request);
