@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "host/CarefulOpen.h"
 #include "host/NameText.h"
 
 namespace {
@@ -42,16 +43,15 @@ JoystickDeviceCheck openInputDevice(const std::string& path) {
     struct stat named;
     if (::stat(path.c_str(), &named) != 0) return {"", systemReason(errno)};
     if (!isInputDevice(named)) return {"", notInputDevice};
-    // Non-blocking and without becoming a controlling terminal, whatever the
-    // name leads to by the time it is opened.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return {"", systemReason(errno)};
-    struct stat opened;
-    if (::fstat(fd, &opened) != 0 || !isInputDevice(opened)) {
-        ::close(fd);
+    // The name may lead elsewhere by the time it is opened: what counts is
+    // what the descriptor is open on.
+    const OpenedName opened = openCarefully(path.c_str(), O_RDONLY);
+    if (opened.fd < 0) return {"", opened.nameOpened ? notInputDevice : systemReason(opened.error)};
+    if (!isInputDevice(opened.status)) {
+        ::close(opened.fd);
         return {"", notInputDevice};
     }
-    return {nameReaching(fd, opened, path), ""};
+    return {nameReaching(opened.fd, opened.status, path), ""};
 }
 
 JoystickDeviceChoice chooseJoystickDevices(const std::string& list, DeviceCheck check) {

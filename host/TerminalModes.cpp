@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstddef>
 
+#include "host/CarefulOpen.h"
+
 namespace {
 
 // Fixed storage, filled once before SDL starts and only read after: a
@@ -43,7 +45,7 @@ struct TerminalUndo {
 TerminalUndo undo;
 
 int openControllingTerminal() {
-    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = openCarefully("/dev/tty", O_RDWR).fd;
     if (fd >= 0) return fd;
     return ::isatty(STDIN_FILENO) ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3) : -1;
 }
@@ -77,7 +79,7 @@ void releaseVt(unsigned short number) {
     char path[] = "/dev/tty\0\0";
     path[8] = static_cast<char>('0' + (number >= 10 ? number / 10 : number));
     if (number >= 10) path[9] = static_cast<char>('0' + number % 10);
-    const int fd = ::open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = openCarefully(path, O_RDWR).fd;
     if (fd < 0) return;
     vt_mode automatic = {};
     automatic.mode = VT_AUTO;
@@ -132,7 +134,7 @@ void keepTerminalUndo(const std::string& sequences) {
     undo.bytes[0] = '\030';
     sequences.copy(undo.bytes + 1, sequences.size());
     undo.length = sequences.size() + 1;
-    undo.fd = ::open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    undo.fd = openCarefully(name, O_WRONLY).fd;
 }
 
 void saveTerminalModes() {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "host/CarefulOpen.h"
 #include "host/NameText.h"
 
 namespace {
@@ -117,34 +118,27 @@ struct Opened {
     int error;        // why a file that is not open could not be opened, or 0
 };
 
-// Opens the name as the ROM is opened, and then asks the descriptor what it
-// is: the check and the use are one open, so a name swapped between a
-// regular file and a FIFO cannot slip the FIFO in after the check. The open
-// does not wait (a FIFO with no writer would hold it for ever), is closed on
-// exec and never makes a terminal the controlling one. Only a regular file
-// is read. When the open fails, a status query of the name says whether it
-// exists and what it is, for the choice and its warning alone: nothing opens
-// that name afterwards.
+// Opens the name as the ROM is opened (host/CarefulOpen.h), and then judges
+// what the descriptor is open on: the check and the use are one open, so a
+// name swapped between a regular file and a FIFO cannot slip the FIFO in
+// after the check. Only a regular file is read. When the open fails, a status
+// query of the name says whether it exists and what it is, for the choice and
+// its warning alone: nothing opens that name afterwards.
 Opened openRegularFile(const std::string& path) {
-    struct stat status;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        const int openError = errno;
+    const OpenedName opened = openCarefully(path.c_str(), O_RDONLY);
+    if (opened.fd < 0 && opened.nameOpened) return {nullptr, true, 0, opened.error};  // its status could not be had
+    if (opened.fd < 0) {
+        struct stat status;
         const bool exists = ::stat(path.c_str(), &status) == 0;
-        return {nullptr, exists, exists ? status.st_mode & S_IFMT : 0, openError};
+        return {nullptr, exists, exists ? status.st_mode & S_IFMT : 0, opened.error};
     }
-    if (::fstat(fd, &status) != 0) {
-        const int statusError = errno;
-        ::close(fd);
-        return {nullptr, true, 0, statusError};
+    if (!S_ISREG(opened.status.st_mode)) {
+        ::close(opened.fd);
+        return {nullptr, true, opened.status.st_mode & S_IFMT, 0};
     }
-    if (!S_ISREG(status.st_mode)) {
-        ::close(fd);
-        return {nullptr, true, status.st_mode & S_IFMT, 0};
-    }
-    std::FILE* file = ::fdopen(fd, "rb");
+    std::FILE* file = ::fdopen(opened.fd, "rb");
     const int streamError = errno;
-    if (file == nullptr) ::close(fd);
+    if (file == nullptr) ::close(opened.fd);
     return {file, true, S_IFREG, file == nullptr ? streamError : 0};
 }
 
