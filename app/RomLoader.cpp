@@ -7,40 +7,12 @@
 
 #include <cerrno>
 
+#include "host/CarefulOpen.h"
 #include "machine/Cpu.h"
 #include "machine/Memory.h"
 
 std::string romPathFromArguments(int argc, char** argv) {
     return argc > 1 ? argv[1] : "test.rom";
-}
-
-namespace {
-
-// Closes the descriptor of a file that will not be read, keeping the reason in
-// errno for the caller.
-std::FILE* refuse(int fd, int reason) {
-    ::close(fd);
-    errno = reason;
-    return nullptr;
-}
-
-}  // namespace
-
-std::FILE* openRom(const std::string& path) {
-    // A terminal named as the ROM must not become the controlling terminal of
-    // a program started without one (a launcher's session leader): its hang-up
-    // would then stop the program.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return nullptr;
-    // A directory opens, but nothing can be read from it: it is no ROM.
-    struct stat status;
-    if (::fstat(fd, &status) != 0) return refuse(fd, errno);
-    if (S_ISDIR(status.st_mode)) return refuse(fd, EISDIR);
-    // Reads stay non-blocking (for a regular file that changes nothing), so a
-    // pipe or device that gives nothing cannot hold start-up: copyRom waits
-    // for it only a while.
-    std::FILE* file = ::fdopen(fd, "r");
-    return file != nullptr ? file : refuse(fd, errno);
 }
 
 namespace {
@@ -86,17 +58,55 @@ int nextByte(RomStream& rom, int& readError) {
     }
 }
 
-}  // namespace
-
-RomLoad copyRom(std::FILE* file, Memory& memory) {
-    RomLoad load{0, false, 0};
-    RomStream rom{file, isFifo(file)};
+// The copy, with what the caller knows of the stream.
+RomLoad copy(RomStream rom, Memory& memory) {
+    RomLoad load;
+    int readError = 0;
     std::uint32_t loadAddress = programStart;
     int byte;
-    while (load.bytesLoaded < romCapacityBytes && (byte = nextByte(rom, load.readError)) != EOF) {
+    while (load.bytesLoaded < romCapacityBytes && (byte = nextByte(rom, readError)) != EOF) {
         memory.write(loadAddress++, static_cast<std::uint8_t>(byte));
         ++load.bytesLoaded;
     }
-    load.truncated = load.bytesLoaded == romCapacityBytes && nextByte(rom, load.readError) != EOF;
+    load.truncated = load.bytesLoaded == romCapacityBytes && nextByte(rom, readError) != EOF;
+    if (readError != 0) {
+        load.refusal = RomRefusal::readFailed;
+        load.systemError = readError;
+    } else if (load.bytesLoaded == 0) {
+        load.refusal = RomRefusal::empty;
+    }
     return load;
+}
+
+RomLoad notOpened(int reason) {
+    RomLoad load;
+    load.refusal = RomRefusal::notOpened;
+    load.systemError = reason;
+    return load;
+}
+
+RomLoad refuseOpened(int fd, int reason) {
+    ::close(fd);
+    return notOpened(reason);
+}
+
+}  // namespace
+
+RomLoad loadRom(const std::string& path, Memory& memory) {
+    const OpenedName opened = openCarefully(path.c_str(), O_RDONLY);
+    if (opened.fd < 0) return notOpened(opened.error);
+    // A directory opens, but nothing can be read from it: it is no ROM.
+    if (S_ISDIR(opened.status.st_mode)) return refuseOpened(opened.fd, EISDIR);
+    // Reads stay non-blocking (for a regular file that changes nothing), so a
+    // pipe or device that gives nothing cannot hold start-up: the copy waits
+    // for it only a while.
+    std::FILE* file = ::fdopen(opened.fd, "r");
+    if (file == nullptr) return refuseOpened(opened.fd, errno);
+    const RomLoad load = copy({file, S_ISFIFO(opened.status.st_mode)}, memory);
+    std::fclose(file);
+    return load;
+}
+
+RomLoad copyRom(std::FILE* file, Memory& memory) {
+    return copy({file, isFifo(file)}, memory);
 }

@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -14,46 +13,27 @@
 
 namespace {
 
-RomLoad copyRomReportingCut(std::FILE* rom, Memory& memory) {
-    const RomLoad load = copyRom(rom, memory);
-    if (load.truncated) {
-        std::cerr << "ROM is longer than " << romCapacityBytes << " bytes; only the first " << romCapacityBytes
-                  << " were loaded" << std::endl;
-    }
-    return load;
+void reportCut(const RomLoad& load) {
+    if (!load.truncated) return;
+    std::cerr << "ROM is longer than " << romCapacityBytes << " bytes; only the first " << romCapacityBytes
+              << " were loaded" << std::endl;
 }
 
 // "bad file" stays the whole first line, as launchers and scripts read it; the
 // system's reason follows on a line of its own, and stays one line whatever
 // the path holds.
-void reportBadFile(const std::string& romPath, const char* reason) {
+void reportBadFile(const std::string& romPath, const RomLoad& load) {
+    const char* reason = load.refusal == RomRefusal::empty ? "the file is empty" : std::strerror(load.systemError);
     std::cerr << "bad file" << std::endl;
     std::cerr << nameText(romPath) << ": " << reason << std::endl;
 }
 
-void reportBadFile(const std::string& romPath, int reason) {
-    reportBadFile(romPath, std::strerror(reason));
-}
-
 bool loadRomFile(const std::string& romPath, Memory& memory) {
-    std::FILE* rom = openRom(romPath);
-    if (rom == nullptr) {
-        reportBadFile(romPath, errno);
-        return false;
-    }
-    const RomLoad load = copyRomReportingCut(rom, memory);
-    std::fclose(rom);
-    if (load.readError != 0) {
-        reportBadFile(romPath, load.readError);
-        return false;
-    }
-    // Memory behind the fonts holds zeros, and 0000 is an unknown
-    // instruction: an empty ROM would only report it, once per instruction.
-    if (load.bytesLoaded == 0) {
-        reportBadFile(romPath, "the file is empty");
-        return false;
-    }
-    return true;
+    const RomLoad load = loadRom(romPath, memory);
+    reportCut(load);
+    if (load.refusal == RomRefusal::none) return true;
+    reportBadFile(romPath, load);
+    return false;
 }
 
 }  // namespace
@@ -68,7 +48,8 @@ bool startMachine(Memory& memory, Cpu& cpu, const StartupParts& parts) {
     if (parts.romPath) {
         if (!loadRomFile(*parts.romPath, memory)) return false;
     } else if (parts.romImage != nullptr) {
-        copyRomReportingCut(parts.romImage, memory);
+        // An image runs whatever it holds: its caller chose the bytes.
+        reportCut(copyRom(parts.romImage, memory));
     }
 
     // Only after reset, which leaves every input code unmapped.

@@ -41,9 +41,7 @@ void loadRomCpu(benchmark::State& state) {
     Memory memory(memorySizeBytes);
     const std::string& path = fullRomPath();
     for (auto _ : state) {
-        std::FILE* rom = openRom(path);
-        RomLoad load = copyRom(rom, memory);  // not const: DoNotOptimize takes no const value
-        std::fclose(rom);
+        RomLoad load = loadRom(path, memory);  // not const: DoNotOptimize takes no const value
         benchmark::DoNotOptimize(load);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * romCapacityBytes));

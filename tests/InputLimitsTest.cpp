@@ -44,12 +44,11 @@ TEST(InputLimits, ReadingStopsAtTheFileLimit) {
 TEST(InputLimits, ADirectoryIsNoRom) {
     ScratchDirectory directory;
     directory.write("roms.ch8/inside", "x");
-    errno = 0;
-    EXPECT_EQ(openRom(directory.file("roms.ch8")), nullptr);
-    EXPECT_EQ(errno, EISDIR);  // the reason the driver reports
-    std::FILE* rom = openRom(directory.write("real.ch8", "\x12\x00"));
-    ASSERT_NE(rom, nullptr);
-    std::fclose(rom);
+    Memory memory(0x1000);
+    const RomLoad directoryLoad = loadRom(directory.file("roms.ch8"), memory);
+    EXPECT_EQ(directoryLoad.refusal, RomRefusal::notOpened);
+    EXPECT_EQ(directoryLoad.systemError, EISDIR);  // the reason the driver reports
+    EXPECT_EQ(loadRom(directory.write("real.ch8", "\x12\x00"), memory).refusal, RomRefusal::none);
 }
 
 TEST(InputLimits, APipeThatGoesQuietEndsTheRom) {
@@ -60,15 +59,12 @@ TEST(InputLimits, APipeThatGoesQuietEndsTheRom) {
     ASSERT_GE(writer, 0);
     ASSERT_EQ(::write(writer, "\x12\x00\x7F", 3), 3);
 
-    std::FILE* rom = openRom(path);
-    ASSERT_NE(rom, nullptr);
     Memory memory(0x1000);
-    const RomLoad load = copyRom(rom, memory);
-    std::fclose(rom);
+    const RomLoad load = loadRom(path, memory);
     ::close(writer);
     EXPECT_EQ(load.bytesLoaded, 3u);
     EXPECT_FALSE(load.truncated);
-    EXPECT_EQ(load.readError, 0) << "a quiet pipe is no read error";
+    EXPECT_EQ(load.refusal, RomRefusal::none) << "a quiet pipe is no read error";
     EXPECT_EQ(memory.read(0x200), 0x12);
     EXPECT_EQ(memory.read(0x202), 0x7F);
     EXPECT_EQ(memory.read(0x203), 0x00);

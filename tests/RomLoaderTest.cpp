@@ -25,15 +25,6 @@ std::string romOf(std::size_t size) {
     return bytes;
 }
 
-RomLoad load(const std::string& path, Memory& memory) {
-    std::FILE* rom = openRom(path);
-    EXPECT_NE(rom, nullptr) << path;
-    if (rom == nullptr) return RomLoad{0, false, 0};
-    const RomLoad result = copyRom(rom, memory);
-    std::fclose(rom);
-    return result;
-}
-
 void expectFontsAndZerosBelowTheProgram(const Memory& memory) {
     for (int a = 0; a < 80; ++a) ASSERT_EQ(memory.read(a), smallFont[a]) << a;
     for (int a = 0; a < 160; ++a) ASSERT_EQ(memory.read(0x50 + a), bigFont[a]) << a;
@@ -48,24 +39,26 @@ TEST(RomLoader, CopiesTheFileFrom0x200AndNothingBehindIt) {
         std::size_t size;
         std::size_t loaded;
         bool truncated;
+        RomRefusal refusal;
     };
     const Case cases[] = {
-        {"empty", 0, 0, false},
-        {"one byte", 1, 1, false},
-        {"a small program", 37, 37, false},
-        {"exactly up to 0xFFF", 3584, 3584, false},
-        {"one byte too long", 3585, 3584, true},
-        {"far too long", 10000, 3584, true},
+        {"empty", 0, 0, false, RomRefusal::empty},
+        {"one byte", 1, 1, false, RomRefusal::none},
+        {"a small program", 37, 37, false, RomRefusal::none},
+        {"exactly up to 0xFFF", 3584, 3584, false, RomRefusal::none},
+        {"one byte too long", 3585, 3584, true, RomRefusal::none},
+        {"far too long", 10000, 3584, true, RomRefusal::none},
     };
     ScratchDirectory directory;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Machine m;
         const std::string bytes = romOf(c.size);
-        const RomLoad result = load(directory.write("rom", bytes), m.memory);
+        const RomLoad result = loadRom(directory.write("rom", bytes), m.memory);
         EXPECT_EQ(result.bytesLoaded, c.loaded);
         EXPECT_EQ(result.truncated, c.truncated);
-        EXPECT_EQ(result.readError, 0);
+        EXPECT_EQ(result.refusal, c.refusal);
+        EXPECT_EQ(result.systemError, 0);
         for (std::size_t i = 0; i < c.loaded; ++i) {
             ASSERT_EQ(m.memory.read(0x200 + i), static_cast<std::uint8_t>(bytes[i])) << i;
         }
@@ -78,9 +71,10 @@ TEST(RomLoader, CopiesTheFileFrom0x200AndNothingBehindIt) {
 TEST(RomLoader, AnEndlessFileLoadsWhatFitsAndIsCutShort) {
     Machine m;
     for (std::uint32_t a = 0x200; a < 0x1000; ++a) m.memory.write(a, 0xEE);  // shows the zeros arriving
-    const RomLoad result = load("/dev/zero", m.memory);
+    const RomLoad result = loadRom("/dev/zero", m.memory);
     EXPECT_EQ(result.bytesLoaded, 3584u);
     EXPECT_TRUE(result.truncated);
+    EXPECT_EQ(result.refusal, RomRefusal::none);
     for (std::uint32_t a = 0x200; a < 0x1000; ++a) ASSERT_EQ(m.memory.read(a), 0) << a;
     expectFontsAndZerosBelowTheProgram(m.memory);
 }
@@ -96,10 +90,9 @@ TEST(RomLoader, AFifoWithoutWriterReadsAsAnEmptyRom) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         Memory memory(0x1000);
-        std::FILE* rom = openRom(fifo);
-        if (rom == nullptr) ::_exit(2);
-        const RomLoad result = copyRom(rom, memory);
-        ::_exit(result.bytesLoaded == 0 && !result.truncated ? 0 : 3);
+        const RomLoad result = loadRom(fifo, memory);
+        if (result.refusal == RomRefusal::notOpened) ::_exit(2);
+        ::_exit(result.refusal == RomRefusal::empty && result.bytesLoaded == 0 && !result.truncated ? 0 : 3);
     }
     int status = 0;
     pid_t done = 0;
@@ -113,7 +106,7 @@ TEST(RomLoader, AFifoWithoutWriterReadsAsAnEmptyRom) {
         FAIL() << "opening or reading the FIFO blocked";
     }
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: not opened, 3: read something";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: not opened, 3: read something or not refused as empty";
 }
 
 // A read error is no end of file: the loader says so, whether the first read
@@ -126,7 +119,8 @@ TEST(RomLoader, AReadErrorIsReportedWithItsReason) {
         Memory memory(0x1000);
         const RomLoad result = copyRom(rom, memory);
         std::fclose(rom);
-        EXPECT_EQ(result.readError, EIO);
+        EXPECT_EQ(result.refusal, RomRefusal::readFailed);
+        EXPECT_EQ(result.systemError, EIO);
         EXPECT_EQ(result.bytesLoaded, bytesBeforeFailure);
         EXPECT_FALSE(result.truncated);
     }
@@ -134,7 +128,10 @@ TEST(RomLoader, AReadErrorIsReportedWithItsReason) {
 
 TEST(RomLoader, AMissingFileIsNotOpened) {
     ScratchDirectory directory;
-    EXPECT_EQ(openRom(directory.file("missing.rom")), nullptr);
+    Memory memory(0x1000);
+    const RomLoad result = loadRom(directory.file("missing.rom"), memory);
+    EXPECT_EQ(result.refusal, RomRefusal::notOpened);
+    EXPECT_EQ(result.systemError, ENOENT);  // the reason the driver reports
 }
 
 TEST(RomLoader, TheRomPathIsTheFirstArgumentOrTestRom) {
