@@ -2,15 +2,10 @@
 // the address space, endless and writer-less files, and the ROM path.
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "TestSupport.h"
 #include "app/RomLoader.h"
@@ -85,28 +80,14 @@ TEST(RomLoader, AFifoWithoutWriterReadsAsAnEmptyRom) {
     ScratchDirectory directory;
     const std::string fifo = directory.file("rom");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        Memory memory(0x1000);
-        const RomLoad result = loadRom(fifo, memory);
-        if (result.refusal == RomRefusal::notOpened) ::_exit(2);
-        ::_exit(result.refusal == RomRefusal::empty && result.bytesLoaded == 0 && !result.truncated ? 0 : 3);
-    }
-    int status = 0;
-    pid_t done = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while ((done = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    if (done == 0) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
-        FAIL() << "opening or reading the FIFO blocked";
-    }
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: not opened, 3: read something or not refused as empty";
+    EXPECT_EQ(statusOfChild([&] {
+                  Memory memory(0x1000);
+                  const RomLoad result = loadRom(fifo, memory);
+                  if (result.refusal == RomRefusal::notOpened) return 2;
+                  return result.refusal == RomRefusal::empty && result.bytesLoaded == 0 && !result.truncated ? 0 : 3;
+              }),
+              0)
+        << "-1: opening or reading the FIFO blocked, 2: not opened, 3: read something or not refused as empty";
 }
 
 // A read error is no end of file: the loader says so, whether the first read

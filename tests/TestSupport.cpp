@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -75,4 +77,15 @@ int releaseSource(void* cookie) {
 std::FILE* fileFailingAfter(const std::string& bytes) {
     return ::fopencookie(new FailingSource{bytes}, "r",
                          cookie_io_functions_t{readThenFail, nullptr, nullptr, releaseSource});
+}
+
+int statusOfChild(const std::function<int()>& check, unsigned deadlineSeconds) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(deadlineSeconds);
+        ::_exit(check());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

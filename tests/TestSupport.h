@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -43,3 +44,9 @@ void pushInputEvent(std::uint8_t type, int code);
 // A read-only stream that gives these bytes and then fails every further
 // read with EIO, like a disk with a bad sector; fclose releases it.
 std::FILE* fileFailingAfter(const std::string& bytes);
+
+// The check's exit status, run in a child process: a call that waits ends
+// there after deadlineSeconds (SIGALRM's default action) instead of hanging
+// the test, and what it does to its process (a session, a controlling
+// terminal) goes with it. -1 when the child did not exit by itself.
+int statusOfChild(const std::function<int()>& check, unsigned deadlineSeconds = 5);
