@@ -39,9 +39,9 @@ std::string refusalOfVideoDriver(const std::string& driver, const VideoDriverSur
 
 // Reads the surroundings, unsets an empty SDL_VIDEODRIVER, and sets
 // CACA_DRIVER where the terminal driver is to draw nothing. compatibilityLayer
-// says which SDL 1.2 runs: true for sdl12-compat on SDL 2, which has a
-// Wayland driver and no caca. ncurses is asked about TERM only where caca may
-// start it: on classic SDL, with SDL_VIDEODRIVER unset or naming caca, and
+// says which SDL 1.2 runs: true for sdl12-compat on SDL 2, which draws on
+// Wayland and starts no ncurses. ncurses is asked about TERM only where caca
+// may start it: on classic SDL, with SDL_VIDEODRIVER unset or naming caca, and
 // CACA_DRIVER unset. Call before SDL_Init and before any other setting the
 // program makes, so only the user's own variables count.
 VideoDriverSurroundings settleVideoDriverBeforeInit(bool compatibilityLayer);
