@@ -40,10 +40,13 @@
 # as DT_RPATH (VELMORA_LIBRARY_FOLDER): the bundle's program and the
 # port's are the same build, linked once for each folder.
 # scripts/bundle_floor.py then holds every ELF file to glibc 2.30 and GCC 9's
-# libstdc++, and each program to its run path. --test also runs each bundle's
-# unit tests (qemu's user mode for the ARM ones), shows the floor check
-# refusing the desktop build's program, and starts the x86-64 bundle's
-# launcher on the demo under Xvfb in the root.
+# libstdc++, and each program to its run path, and scripts/port_rules.py the
+# port to the catalogue's rules. --test also runs each bundle's unit tests
+# (qemu's user mode for the ARM ones), shows the floor check refusing the
+# desktop build's program, runs the x86-64 bundle and port from folders of
+# hostile names and with hostile library paths under Xvfb in the root
+# (tests/port/folders.py), and the port's launch script on this desktop
+# (scripts/test-port.sh).
 # Needs root (the root is made in mmdebstrap's root mode and entered with
 # chroot).
 source "$(dirname "$0")/lib.sh"
@@ -173,10 +176,10 @@ done
 # card's ports folder. The tool writes the README (as velmora.md),
 # port.json, gameinfo.xml and the screenshot into the port's directory.
 port=$PWD/$velmora_build/port
-rm -rf "$port"
 port_made=no
 made() { [[ " ${architectures[*]} " == *" $1 "* ]]; }
 if made aarch64 && made armhf && made x86_64; then
+  rm -rf "$port"
   folder=$port/velmora
   mkdir -p "$folder/velmora/licenses"
   install -m 644 handheld/port/Velmora.sh handheld/port/port.json handheld/port/README.md handheld/port/gameinfo.xml "$folder/"
@@ -211,6 +214,7 @@ with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as zipped:
         with open(path, "rb") as source:
             zipped.writestr(entry, source.read())
 PY
+  python3 scripts/port_rules.py "$folder" "$port/velmora.zip"
   port_made=yes
   echo "$name: the port in ${port#"$PWD"/}/velmora/ ($(du -sk "$folder" | cut -f1) KiB) and velmora.zip ($(($(stat -c %s "$port/velmora.zip") / 1024)) KiB)"
 fi
@@ -218,26 +222,24 @@ fi
 floor=("${architectures[@]/#/$out/velmora-}")
 [ "$port_made" = no ] || floor+=("$port/velmora/velmora")
 python3 scripts/bundle_floor.py "${floor[@]}"
-# The x86-64 bundle as a user starts it: its launcher on the demo, under
-# Xvfb in the root, which has SDL 2 and no SDL 1.2 of its own; SIGTERM ends
-# it with 143, and nothing is on standard error.
-draw_steps='
-b=/out/velmora-x86_64
-! ls /usr/lib/x86_64-linux-gnu/libSDL-1.2.so* >/dev/null 2>&1 || { echo "the root has an SDL 1.2 of its own"; exit 1; }
-xvfb-run -a -s "-screen 0 640x480x24 -br" sh -c "
-  \"$b/velmora\" \"$b/demo.ch8\" 2>/tmp/stderr & program=\$!
-  sleep 3
-  python3 /src/scripts/x_window_lit.py || exit 1
-  kill -TERM \$program
-  wait \$program
-  status=\$?
-  [ \$status = 143 ] || { echo \"status \$status, not 143\"; exit 1; }
-  [ ! -s /tmp/stderr ] || { echo standard error:; cat /tmp/stderr; exit 1; }"
+# The x86-64 bundle and the port's program in folders whose names the
+# loader or a shell could misread, and with hostile library paths, under
+# Xvfb in the root, which has SDL 2 and no SDL 1.2 of its own: each loads
+# its own sdl12-compat, shows the demo and ends on SIGTERM with 143
+# (tests/port/folders.py).
+folder_steps='
+source /src/scripts/lib.sh
+start_xvfb
+python3 /src/tests/port/folders.py /out/velmora-x86_64 /port/velmora/velmora
 '
-if [ "$run_tests_too" = yes ] && made x86_64; then
-  picture=$(in_bundle_root "$draw_steps" "$version" 2>&1) \
-    || fail "the x86-64 bundle's launcher does not draw the demo under Xvfb in the Debian 11 root: $picture"
-  echo "$name: the x86-64 bundle's launcher draws the demo under Xvfb on Debian 11's SDL 2 ($picture), and SIGTERM ends it with 143"
+if [ "$run_tests_too" = yes ] && [ "$port_made" = yes ]; then
+  cases=$(run_in_root "$root" --tmpfs /tmp --bind "$PWD:/src:ro" --bind "$out:/out:ro" --bind "$port:/port:ro" \
+            -- 'exec bash -c "$1"' "$folder_steps" 2>&1) \
+    || fail "the x86-64 bundle or port does not run on its own SDL 1.2 in every folder: $cases"
+  echo "$cases"
+  echo "$name: the x86-64 bundle and port load their own SDL 1.2 under Xvfb on Debian 11's SDL 2, whatever their folder's name and LD_LIBRARY_PATH"
+  # The port's launch script on this desktop, as a device starts it.
+  bash scripts/test-port.sh || fail "the port's launch script fails on this desktop (scripts/test-port.sh)"
 fi
 # The check itself refuses what it is there to refuse: the desktop build's
 # program, which needs Debian 12's glibc (2.34) and an SDL 1.2 from outside,

@@ -28,11 +28,14 @@ $ESUDO chmod +x "$GAMEDIR/velmora.${DEVICE_ARCH}"
 
 export SDL_GAMECONTROLLERCONFIG="$sdl_controllerconfig"
 
+# The helper is no job of this shell's: pm_finish kills it, and a killed
+# job's notice, written where tee may have gone (SIGINT), would end bash there.
+$GPTOKEYB "velmora.${DEVICE_ARCH}" &
+disown
+pm_platform_helper "$GAMEDIR/velmora.${DEVICE_ARCH}"
 # The program finds its own SDL 1.2 (libs.${DEVICE_ARCH}/) by the run path
 # it carries. Its key mapping file is the ROM's path up to its first dot:
 # demo.ch8 reads demo. An empty ROM argument is a ROM all the same ("bad file").
-$GPTOKEYB "velmora.${DEVICE_ARCH}" &
-pm_platform_helper "$GAMEDIR/velmora.${DEVICE_ARCH}"
 ./velmora.${DEVICE_ARCH} "${1-demo.ch8}"
 status=$?
 
