@@ -195,6 +195,13 @@ def forget_console():
     open(CONSOLE, "wb").close()
 
 
+def check_ended_by_group_term(checks, launch, what):
+    os.killpg(launch.session, signal.SIGTERM)
+    wait_until(launch.program_ended)
+    checks.result(launch.program_status == 143,
+                  f"{what}: SIGTERM to the group ends the program with {launch.program_status}")
+
+
 def x_shows_picture(launch):
     shown = wait_until(lambda: window_lit()[0] or launch.program_ended())
     return shown and not launch.program_ended()
@@ -216,10 +223,7 @@ def argument_cases(checks, environment, picture):
             checks.result(given == expected, f"arguments, {what}: the program's arguments are {given!r}"
                           + ("" if given == expected else f", not {expected!r}"))
             checks.result(x_shows_picture(launch), f"arguments, {what}: the program shows the ROM")
-            os.killpg(launch.session, signal.SIGTERM)
-            wait_until(launch.program_ended)
-            checks.result(launch.program_status == 143,
-                          f"arguments, {what}: SIGTERM to the group ends the program with {launch.program_status}")
+            check_ended_by_group_term(checks, launch, f"arguments, {what}")
         finally:
             launch.end()
             if rom is not None:
@@ -275,16 +279,13 @@ def stop_cases(checks, environment):
             return
         launch.script.send_signal(signal.SIGTERM)
         script = launch.script_status()
-        time.sleep(STOP_BOUND_SECONDS + 1)
+        # Past the program's own bound on a stop, it must still run.
+        runs_on = not wait_until(launch.program_ended, STOP_BOUND_SECONDS + 1)
         left = session_processes(launch.session)
-        checks.result(script == -signal.SIGTERM and not launch.program_ended(),
+        checks.result(script == -signal.SIGTERM and runs_on,
                       f"stops, SIGTERM to the script alone: bash ends ({script}), and {STOP_BOUND_SECONDS + 1} s"
                       f" later the program runs on, with {sorted(set(left.values()) - {PROGRAM})}")
-        os.killpg(launch.session, signal.SIGTERM)
-        wait_until(launch.program_ended)
-        checks.result(launch.program_status == 143,
-                      f"stops, SIGTERM to the script alone: the program ended by its group's SIGTERM,"
-                      f" with {launch.program_status}")
+        check_ended_by_group_term(checks, launch, "stops, SIGTERM to the script alone, then")
     finally:
         launch.end()
 
@@ -328,10 +329,7 @@ def sway_case(checks, environment, mod_file):
             return (screen.width, screen.height) == (640, 480) and cells == expected
         shown = launch.find_program() and wait_until(whole) and not launch.program_ended()
         checks.result(shown, f"ROCKNIX under sway: the picture fills the 640x480 output, each cell right ({seen[0]})")
-        os.killpg(launch.session, signal.SIGTERM)
-        wait_until(launch.program_ended)
-        checks.result(launch.program_status == 143,
-                      f"ROCKNIX under sway: SIGTERM to the group ends the program with {launch.program_status}")
+        check_ended_by_group_term(checks, launch, "ROCKNIX under sway")
     finally:
         launch.end()
         with open(device_info, "w") as stream:
