@@ -38,7 +38,13 @@ hex_to_rom handheld/checks/roms/picture.hex "$run/picture.ch8"
 start_xvfb
 x_display=$DISPLAY
 start_sway
-sway_socket=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock)
+# sway makes its command socket beside the display's, not always before it.
+sway_socket=
+for _ in $(seq 200); do
+  sway_socket=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock 2>/dev/null) && break
+  sleep 0.05
+done
+[ -n "$sway_socket" ] || fail "sway made no command socket in $XDG_RUNTIME_DIR"
 
 # The view, in a namespace of its own: a tmpfs holding this system's
 # top-level folders bound in (its links copied), then the device's parts.
