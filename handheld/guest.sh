@@ -158,18 +158,15 @@ require_commands test "$handheld_qemu" mmdebstrap cpio depmod modprobe dtc flock
 # whose suites are the machine's release (bookworm, bookworm-updates,
 # bookworm-security) names the same releases of the system's suite instead;
 # other sources are left out. Written as one .sources file to stdout.
+# Debian 11 is the release alone, as in the bundles' build root
+# (debian_root): the same glibc, and this archive does not serve all of
+# bullseye-security's packages.
 handheld_sources() {
-  local own
-  own=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-  # Debian 11 is the release alone, as in the bundles' build root
-  # (debian_tarball): the same glibc, and this archive does not serve all
-  # of bullseye-security's packages.
   if [ "$handheld_suite" = bullseye ]; then
-    printf '%s\n' 'Types: deb' "URIs: $(debian_mirror)" 'Suites: bullseye' 'Components: main' \
-      'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg'
-    return
+    debian_sources_of "$handheld_suite" release
+  else
+    debian_sources_of "$handheld_suite"
   fi
-  python3 scripts/apt_sources.py renamed "$own" "$handheld_suite" "${apt_source_files[@]}"
 }
 
 # A private apt state with the system's package lists: handheld_apt_options

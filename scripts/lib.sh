@@ -115,9 +115,18 @@ require_commands() {
   done
 }
 
-# The machine's own apt sources, in the order apt reads them
-# (scripts/apt_sources.py parses both of their formats).
-apt_source_files=(/etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources)
+# apt_own_sources: the binary package sources of this machine's own
+# release as apt reads them (apt-get indextargets), "SITE SUITE COMPONENT"
+# a line in apt's order: the release (bookworm) and its -updates and
+# -security suites. Nothing where the machine names no release.
+apt_own_sources() {
+  local own
+  own=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+  [ -n "$own" ] || return 0
+  # shellcheck disable=SC2016  # apt's own $(FIELD) placeholders
+  apt-get indextargets --format '$(SITE) $(RELEASE) $(COMPONENT)' 'Created-By: Packages' \
+    | awk -v own="$own" '($2 == own || index($2, own "-") == 1) && !seen[$0]++'
+}
 
 # debian_mirror: the URI of the Debian archive this machine's apt takes its
 # own release from; fails where no source names that release. Other
@@ -125,7 +134,27 @@ apt_source_files=(/etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/
 debian_mirror() {
   local codename
   codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-  python3 scripts/apt_sources.py mirror "$codename" "${apt_source_files[@]}"
+  apt_own_sources | awk -v own="$codename" '$2 == own { print $1; found = 1; exit } END { exit !found }'
+}
+
+# debian_sources_of SUITE [release]: this machine's own sources naming the
+# same suites of SUITE instead (bookworm-updates becomes trixie-updates),
+# with "release" the release's own suite alone, as one deb822 .sources file
+# on standard output, checked against Debian's archive keyring.
+debian_sources_of() {
+  apt_own_sources | awk -v suite="$1" -v only="${2:-}" '
+    { rest = substr($2, index($2 "-", "-")) }
+    only == "release" && rest != "" { next }
+    { key = $1 " " suite rest
+      if (key in components) components[key] = components[key] " " $3
+      else { order[++count] = key; components[key] = $3 } }
+    END {
+      for (k = 1; k <= count; k++) {
+        split(order[k], part, " ")
+        printf "Types: deb\nURIs: %s\nSuites: %s\nComponents: %s\n", part[1], part[2], components[order[k]]
+        print "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg\n"
+      }
+    }'
 }
 
 # --- SDL 1.2 implementations ------------------------------------------------------
