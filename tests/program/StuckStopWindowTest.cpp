@@ -109,6 +109,7 @@ TEST(StuckStopWindow, AStopWhileTheXServerDoesNotAnswerEndsTheProgram) {
         }
         const std::optional<bool> waiting = waitsOnTheServer(program);
         if (!waiting) GTEST_SKIP() << "/proc/PID/syscall shows nothing here";
+        ASSERT_TRUE(server.frozen()) << "the server is not stopped";
         ASSERT_TRUE(*waiting) << "the program does not wait on the server: "
                               << (program.running() ? "it goes on" : "it ended") << "\n" << program.standardError();
 
@@ -124,7 +125,9 @@ TEST(StuckStopWindow, AStopWhileTheXServerDoesNotAnswerEndsTheProgram) {
         if (c.secondSignal || c.noTimer) {
             EXPECT_LT(took, lateness) << "the stop did not end the program at once";
         } else {
-            EXPECT_GE(took, honourLimit) << "ended before the bound: the stop was not waited for";
+            EXPECT_GE(took, honourLimit) << "ended before the bound: the stop was not waited for (the server "
+                                         << (server.frozen() ? "still stopped" : "going on again") << ")\n"
+                                         << program.standardError();
             EXPECT_LT(took, honourLimit + lateness);
         }
     }

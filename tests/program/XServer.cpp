@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "ProcessState.h"
 #include "TiedChild.h"
 
 namespace {
@@ -74,4 +75,8 @@ void XServer::freeze() {
 
 void XServer::thaw() {
     if (pid > 0) ::kill(pid, SIGCONT);
+}
+
+bool XServer::frozen() const {
+    return pid > 0 && processState(pid) == 'T';
 }

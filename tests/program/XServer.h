@@ -19,6 +19,8 @@ public:
     // stops answering, as one that hangs or is being debugged.
     void freeze();
     void thaw();
+    // True while the server is stopped.
+    bool frozen() const;
 
     std::string name;  // ":N", empty if the server did not start
 
