@@ -7,8 +7,8 @@
 #
 # The card: build/port/velmora.zip unpacked into its ports folder as
 # harbourmaster unpacks it where the card is not ext4 (Python's zipfile,
-# file by file, no mode set), beside a stand-in PortMaster control folder
-# (tests/port/portmaster/). The desktop is
+# file by file, no mode set), beside the emulated handhelds' stand-in
+# PortMaster control folder (handheld/checks/portmaster/). The desktop is
 # seen as a device sees it: this system's own files, in a mount and PID
 # namespace of its own, with the card at /roms, a /run of its own and a
 # /dev of null, zero, full, random and urandom alone, where /dev/tty0 and
@@ -17,7 +17,8 @@
 # may reach the machine's own. tests/port/launch.py then runs the cases:
 # ROM arguments that a shell could split, stop signals to the port's
 # process group and to the script alone, and ROCKNIX's full-screen helper
-# under the window tests' headless sway. Ends with "N passed, N failed".
+# under the window tests' headless sway (the stand-in's mod_ROCKNIX.txt).
+# Ends with "N passed, N failed".
 # Needs root (mount namespaces, chroot) and scripts/install-deps.sh test
 # (Xvfb, sway, grim).
 source "$(dirname "$0")/lib.sh"
@@ -32,7 +33,14 @@ remove_on_exit "$run"
 card=$run/card
 mkdir -p "$card/ports" "$run/view" "$run/home"
 python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$port/velmora.zip" "$card/ports"
-cp -r tests/port/portmaster "$card/ports/PortMaster"
+# The emulated handhelds' stand-in control folder, its gptokeyb built for
+# this machine, and a systemctl that notes what pm_finish asks of it.
+control=$card/ports/PortMaster
+mkdir -p "$control" "$run/bin"
+install -m 644 handheld/checks/portmaster/*.txt "$control/"
+cc -O2 -o "$control/gptokeyb" handheld/checks/portmaster/gptokeyb.c
+printf '#!/bin/sh\necho "$*" >> /run/systemctl\n' > "$run/bin/systemctl"
+chmod 755 "$run/bin/systemctl"
 hex_to_rom handheld/checks/roms/picture.hex "$run/picture.ch8"
 
 start_xvfb
@@ -82,7 +90,7 @@ exec chroot "$view" "$@"
 '
 unshare --mount --propagation "$propagation" --pid --fork --kill-child \
   bash -c "set -e; $view_steps" _ "$run/view" "$card" \
-  env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
+  env -i PATH="$run/bin:/usr/sbin:/usr/bin:/sbin:/bin" LANG=C.UTF-8 \
   python3 "$PWD/tests/port/launch.py" --x-display "$x_display" --wayland-display "$WAYLAND_DISPLAY" \
     --wayland-runtime "$XDG_RUNTIME_DIR" --sway-socket "$sway_socket" --home "$run/home" \
-    --picture "$run/picture.ch8" --mod-file "$PWD/tests/port/mod_ROCKNIX.txt"
+    --picture "$run/picture.ch8"

@@ -2,7 +2,7 @@
 """The port's launch script, case by case, as a device with PortMaster starts it.
 
     launch.py --x-display :N --wayland-display NAME --wayland-runtime DIR --sway-socket PATH
-              --home DIR --picture ROM --mod-file FILE
+              --home DIR --picture ROM
 
 scripts/test-port.sh runs this in its view of the desktop, where the card
 is at /roms: the port unpacked without file modes in /roms/ports/ beside
@@ -20,15 +20,16 @@ its children (PR_SET_CHILD_SUBREAPER). The cases:
     its status 1 is the script's;
   - stops: SIGTERM and SIGHUP to the process group end bash at once, so
     pm_finish does not run (nothing reaches /dev/tty0), and the program
-    with 128+n; SIGINT lets bash run pm_finish, and the program's 130 is the
+    with 128+n; SIGINT lets bash run pm_finish (the console reset, oga_events
+    restarted through the stand-in systemctl), and the program's 130 is the
     script's status; SIGTERM to the script's process alone ends bash and
     leaves the program running past its 2 s bound, until its group is
     stopped. After each ending nothing of the session is left;
-  - ROCKNIX under sway: with CFW_NAME=ROCKNIX and the stand-in mod file,
-    whose pm_platform_helper leaves sway a full-screen rule for the
-    program's window, the picture fills the 640x480 output, each cell
-    right (handheld/checks/screens.py judges it), and SIGTERM to the group
-    ends it with 143. Debian 12's sway can crash when a window goes before
+  - ROCKNIX under sway: with CFW_NAME=ROCKNIX, the stand-in's mod file,
+    mod_ROCKNIX.txt, whose pm_platform_helper (given the program's path)
+    leaves sway a full-screen rule for the program's window: the picture
+    fills the 640x480 output, each cell right (handheld/checks/screens.py
+    judges it), and SIGTERM to the group ends it with 143. Debian 12's sway can crash when a window goes before
     it is mapped, as a refused ROM's does, so no such case runs there.
 
 Prints a line a check and "N passed, N failed".
@@ -186,13 +187,21 @@ class Launch:
         self.left(5)
 
 
-def console_written():
-    with open(CONSOLE, "rb") as stream:
-        return stream.read()
+SYSTEMCTL = "/run/systemctl"
+PLATFORM_HELPER = "/run/portmaster/platform-helper"
 
 
-def forget_console():
-    open(CONSOLE, "wb").close()
+def written(path):
+    try:
+        with open(path, "rb") as stream:
+            return stream.read()
+    except FileNotFoundError:
+        return b""
+
+
+def forget(*paths):
+    for path in paths:
+        open(path, "wb").close()
 
 
 def check_ended_by_group_term(checks, launch, what):
@@ -243,7 +252,7 @@ def argument_cases(checks, environment, picture):
 
 def stop_cases(checks, environment):
     for name, number in (("SIGTERM", signal.SIGTERM), ("SIGHUP", signal.SIGHUP), ("SIGINT", signal.SIGINT)):
-        forget_console()
+        forget(CONSOLE, SYSTEMCTL)
         launch = Launch(["picture.ch8"], environment)
         try:
             if not (launch.find_program() and x_shows_picture(launch)):
@@ -258,11 +267,14 @@ def stop_cases(checks, environment):
             status = launch.program_status if launch.program_status is not None else script
             checks.result(ended and status == 128 + number,
                           f"stops, {name} to the group: the program ends with {status} in {took:.2f} s")
-            finished = bool(console_written())
+            finished = bool(written(CONSOLE))
             if number == signal.SIGINT:
-                checks.result(script == 128 + number and finished,
+                # pm_finish restarts oga_events in the background.
+                restarted = wait_until(lambda: written(SYSTEMCTL) == b"restart oga_events\n")
+                checks.result(script == 128 + number and finished and restarted,
                               f"stops, {name} to the group: bash runs pm_finish (the console reset written:"
-                              f" {finished}) and ends with the program's status, {script}")
+                              f" {finished}; oga_events restarted: {restarted}) and ends with the program's status,"
+                              f" {script}")
             else:
                 checks.result(script == -number and not finished,
                               f"stops, {name} to the group: bash ends at once ({script}), so pm_finish does not"
@@ -305,13 +317,13 @@ class Screen:
         return tuple(self.pixels[at:at + 3])
 
 
-def sway_case(checks, environment, mod_file):
+def sway_case(checks, environment):
     device_info = os.path.join(CONTROL, "device_info.txt")
     with open(device_info) as stream:
         kept = stream.read()
-    shutil.copy(mod_file, os.path.join(CONTROL, "mod_ROCKNIX.txt"))
     with open(device_info, "a") as stream:
-        stream.write("CFW_NAME=ROCKNIX\n")
+        stream.write('CFW_NAME="ROCKNIX"\n')
+    forget(PLATFORM_HELPER)
     expected = screens.expected_picture()
     launch = Launch(["picture.ch8"], environment)
     try:
@@ -328,19 +340,21 @@ def sway_case(checks, environment, mod_file):
                 "the expected picture" if cells == expected else screens.describe_difference(cells, expected))
             return (screen.width, screen.height) == (640, 480) and cells == expected
         shown = launch.find_program() and wait_until(whole) and not launch.program_ended()
+        helped = written(PLATFORM_HELPER).decode(errors="replace")
+        checks.result(helped == f"{GAMEDIR}/{PROGRAM}\n", f"ROCKNIX under sway: the mod file's pm_platform_helper"
+                      f" ran for {helped.strip()!r}")
         checks.result(shown, f"ROCKNIX under sway: the picture fills the 640x480 output, each cell right ({seen[0]})")
         check_ended_by_group_term(checks, launch, "ROCKNIX under sway")
     finally:
         launch.end()
         with open(device_info, "w") as stream:
             stream.write(kept)
-        os.remove(os.path.join(CONTROL, "mod_ROCKNIX.txt"))
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     for option in ("--x-display", "--wayland-display", "--wayland-runtime", "--sway-socket", "--home",
-                   "--picture", "--mod-file"):
+                   "--picture"):
         parser.add_argument(option, required=True)
     options = parser.parse_args()
     ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
@@ -355,7 +369,7 @@ def main():
     checks = Checks()
     argument_cases(checks, on_x, options.picture)
     stop_cases(checks, on_x)
-    sway_case(checks, on_sway, options.mod_file)
+    sway_case(checks, on_sway)
     print(f"{checks.passed} passed, {checks.failed} failed")
     return 1 if checks.failed else 0
 
