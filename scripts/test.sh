@@ -33,10 +33,17 @@ python3 scripts/performance_headline.py --check
 # floor of their ELF files, and the port made of them (it needs the build
 # above, whose program the floor check must refuse); and the fresh Debian 13
 # and 12 roots of the package's own tests, then the sanitizer and fuzzing
-# builds, whose tests and search run later on their own.
-run_together "bash scripts/package.sh && bash scripts/build-arm.sh armhf && bash scripts/build-arm.sh arm64" \
+# builds, whose tests and search run later on their own. The roots and
+# kernels of the emulated handhelds that the next stage boots are made here
+# too, as making them leaves a core idle as well: the port's guests' after
+# the fresh roots, the package guests' after the packages, whose Depends
+# they hold.
+run_together "bash scripts/package.sh && bash scripts/build-arm.sh armhf && bash scripts/build-arm.sh arm64 \
+     && bash scripts/test-handheld.sh --base-only && VELMORA_HANDHELD_SYSTEM=trixie-arm64 bash scripts/test-handheld.sh --base-only" \
   "bash scripts/bundle.sh --test" \
   "bash scripts/test-package-root.sh --root-only trixie && bash scripts/test-package-root.sh --root-only bookworm \
+     && VELMORA_HANDHELD_SYSTEM=bullseye-arm64 bash scripts/test-handheld.sh --base-only \
+     && VELMORA_HANDHELD_SYSTEM=bullseye-armhf bash scripts/test-handheld.sh --base-only \
      && bash scripts/test-sanitizers.sh --build-only && bash scripts/test-fuzz.sh --build-only"
 # The emulated handhelds (guests of one emulated CPU each) and the
 # package's own tests in the two fresh roots, in two lanes, with root's

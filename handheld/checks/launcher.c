@@ -195,14 +195,13 @@ int main(int argc, char** argv) {
         // Runs only once it leads the terminal's foreground group, with
         // every signal's default action, as a frontend starts a game: the
         // launcher may itself run as a shell's background job, which
-        // ignores SIGINT and SIGQUIT, and a program keeps a stop signal
-        // ignored that it was started with ignored.
+        // ignores SIGINT and SIGQUIT, or under nohup, and a program keeps
+        // a stop signal ignored that it was started with ignored.
         char go;
         sigset_t none;
         close(ready[1]);
         setpgid(0, 0);
-        signal(SIGINT, SIG_DFL);
-        signal(SIGQUIT, SIG_DFL);
+        for (int number = 1; number < NSIG; ++number) signal(number, SIG_DFL);
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, NULL);
         while (read(ready[0], &go, 1) < 0 && errno == EINTR) {}

@@ -20,12 +20,17 @@
 #                                            480x320; the others: none)
 #   test-handheld.sh [--screenshot]          also copy the demo's picture to docs/
 #                                            (handheld.png; handheld-kmsdrm.png for trixie-arm64)
+#   test-handheld.sh --base-only             only make the cached root and kernel
 #
 # Needs build/packages/velmora_<version>_<armhf|arm64>.deb (scripts/package.sh).
 # The root and kernel are cached in build/handheld/SYSTEM/; the run's own
 # files (the package, the test tools, the ROMs) are built every time.
 screenshot=0
-[ "${1:-}" = --screenshot ] && screenshot=1
+base_only=no
+case "${1:-}" in
+  --screenshot) screenshot=1 ;;
+  --base-only) base_only=yes ;;
+esac
 
 # Whatever stops the run before the guest boots, the summary line still ends it.
 booted=0
@@ -43,7 +48,7 @@ port=
 deb=
 if [ "$handheld_port" = yes ]; then
   port=$velmora_build/port/velmora.zip
-  [ -f "$port" ] || { echo "test-handheld.sh: no $port (scripts/bundle.sh makes it)" >&2; exit 1; }
+  [ -f "$port" ] || [ "$base_only" = yes ] || { echo "test-handheld.sh: no $port (scripts/bundle.sh makes it)" >&2; exit 1; }
 else
   debs=("$velmora_packages"/$(handheld_deb_pattern))
   deb=${debs[0]}
@@ -53,6 +58,12 @@ run=$(mktemp -d /tmp/velmora-handheld-XXXXXX)
 remove_on_exit "$run"
 start=$(date +%s)
 handheld_prepare "$deb"
+# The cached base alone, made ahead where a core is idle (scripts/test.sh).
+if [ "$base_only" = yes ]; then
+  booted=1
+  echo "handheld: the $handheld_system base is ready (${handheld_base#"$PWD"/})"
+  exit 0
+fi
 
 # The per-run layer: init, tools, ROMs with their key mapping files, the package.
 stage=$run/layer
@@ -87,6 +98,10 @@ with zipfile.ZipFile(sys.argv[1]) as zipped:
   printf '#!/bin/sh\necho "$*" >> /run/systemctl\n' > "$stage/usr/local/bin/systemctl"
   chmod 755 "$stage/usr/local/bin/systemctl"
   install -m 644 handheld/checks/port-checks "$stage/handheld/port-checks"
+  # The further stops a frontend or a user may send (SIGHUP and SIGINT to
+  # the group, SIGTERM to the script alone) are bash's and the program's
+  # alike on every architecture: the arm64 guests run them.
+  [ "$handheld_architecture" != arm64 ] || : > "$stage/handheld/port-stops"
   echo /roms/ports/Velmora.sh > "$stage/handheld/program"
 else
   cp "$deb" "$stage/handheld/debs/"
