@@ -97,7 +97,7 @@ panels=
 panels=${VELMORA_HANDHELD_PANELS-$panels}
 echo "$panels" > "$stage/handheld/panels"
 # shellcheck disable=SC2086 # one size a word
-[ -z "$panels" ] || python3 handheld/panel_edid.py "$stage/lib/firmware/edid" $panels
+[ -z "$panels" ] || python3 handheld/panel_edid.py "$stage/handheld/firmware/edid" $panels
 handheld_cross_cc "$stage/usr/local/bin/handheld-input" handheld/handheld-input.c
 handheld_cross_cc "$stage/usr/local/bin/console-state" handheld/checks/console-state.c
 handheld_cross_cc "$stage/usr/local/bin/launcher" handheld/checks/launcher.c

@@ -9,12 +9,12 @@ The program's picture is 128x64 cells, each a 2x2 square from (32, 56) of the
 320x240 screen: white when lit, dark grey when not; the rest of the screen is
 black. On a display of another size SDL 2 shows that screen as its renderer's
 logical size: scaled by the smaller of the two ratios, so that it keeps 4:3,
-and centred, black bars on the other axis (placement()). Each pixel then
+and centred, black bars on the other axis (placements()). Each pixel then
 shows the screen's pixel under its centre (the program asks sdl12-compat
 for the nearest one, not a blend): at a whole factor every cell is a square
 of one colour (640x480: 4x4 from (64, 112)); at another, cells differ by a
-pixel in size (480x320: 8/3 pixels a cell, from (69, 75) between bars of 26
-and 27 pixels). decode() holds every pixel whose centre lies inside a cell
+pixel in size (480x320: about 8/3 pixels a cell, between bars of 26 or 27
+pixels). decode() holds every pixel whose centre lies inside a cell
 to that cell's colour, and every pixel whose centre lies outside the cells to
 black, passing over those whose centre falls on an edge, where rounding
 may take either side. Colours are compared loosely, since a 16-bit display
@@ -62,14 +62,20 @@ def classify_run(pixels):
     return None
 
 
-def placement(width, height):
-    """Where SDL 2 puts the 320x240 screen on a display of WIDTH x HEIGHT: (left, top, scale).
-    As SDL_RenderSetLogicalSize does: the scale is the smaller ratio; the side it leaves
-    short is rounded up and centred, its offset rounded down."""
+def placements(width, height):
+    """Where SDL 2 puts the 320x240 screen on a display of WIDTH x HEIGHT, as its renderer's
+    logical size does: ({name: (left, top, x scale, y scale)}). The scale is the smaller ratio,
+    and the side it leaves short is a viewport centred on the display (its offset rounded
+    down). Debian 11's SDL 2.0.14 rounds that side up and draws the screen at the scale from
+    the viewport's start; Debian 13's SDL 2.32 rounds it down and stretches the screen to fill
+    the viewport (both seen on the emulated handheld). They differ only where the scale
+    leaves a fraction of a pixel (480x320: 426.67 pixels wide from 26, or 426 from 27)."""
     scale = min(width / SCREEN[0], height / SCREEN[1])
-    left = (width - math.ceil(SCREEN[0] * scale - 1e-6)) // 2
-    top = (height - math.ceil(SCREEN[1] * scale - 1e-6)) // 2
-    return left, top, scale
+    exact = [side * scale for side in SCREEN]
+    up = [math.ceil(side - 1e-6) for side in exact]
+    down = [math.floor(side + 1e-6) for side in exact]
+    return {"SDL 2.0.14": ((width - up[0]) // 2, (height - up[1]) // 2, scale, scale),
+            "SDL 2.32": ((width - down[0]) // 2, (height - down[1]) // 2, down[0] / SCREEN[0], down[1] / SCREEN[1])}
 
 
 def spans(length, offset, scale, first, count):
@@ -83,13 +89,10 @@ def spans(length, offset, scale, first, count):
             inside(-1, edge[0]), inside(edge[-1], length + 1))
 
 
-def decode(picture):
-    """The cells as a set of lit (x, y), or a text saying why there are none."""
-    left, top, scale = placement(picture.width, picture.height)
-    if scale <= 0:
-        return "the display is %dx%d" % (picture.width, picture.height)
-    columns, left_of, right_of = spans(picture.width, left, scale, ORIGIN[0], COLUMNS)
-    rows, above, below = spans(picture.height, top, scale, ORIGIN[1], ROWS)
+def decode_placed(picture, left, top, scale_x, scale_y):
+    """The cells as a set of lit (x, y) with the screen placed so, or a text saying why there are none."""
+    columns, left_of, right_of = spans(picture.width, left, scale_x, ORIGIN[0], COLUMNS)
+    rows, above, below = spans(picture.height, top, scale_y, ORIGIN[1], ROWS)
     row_bytes = 3 * picture.width
 
     def black(y, xs):
@@ -119,6 +122,25 @@ def decode(picture):
                 named = {classify(picture.rgb(x, y)) for x in xs for y in ys}
                 return "cell (%d, %d) is %s" % (column, row, "/".join(sorted(named)))
     return frozenset(lit)
+
+
+def decode_shown(picture):
+    """(cells, the placement they were read with): the first placement of placements() that
+    reads without a fault, else the first one's fault."""
+    if picture.width < SCREEN[0] // 2 or picture.height < SCREEN[1] // 2:
+        return "the display is %dx%d" % (picture.width, picture.height), None
+    first = None
+    for name, placed in placements(picture.width, picture.height).items():
+        cells = decode_placed(picture, *placed)
+        if not isinstance(cells, str):
+            return cells, name
+        first = first or cells
+    return first, None
+
+
+def decode(picture):
+    """The cells as a set of lit (x, y), or a text saying why there are none."""
+    return decode_shown(picture)[0]
 
 
 def sprite_cells(rows, x, y, width=8):
@@ -192,9 +214,15 @@ def judge(session, name, args):
                                  else describe_difference(cells, expected), size=size)
         check = "picture: a test ROM's picture, cell for cell"
         if size:
-            left, top, scale = placement(picture.width, picture.height)
             check += " on a %s panel" % size
-            seen += ", scaled by %.4g, the cells from (%.1f, %.1f)" % (scale, left + scale * ORIGIN[0], top + scale * ORIGIN[1])
+            name = decode_shown(picture)[1]
+            if name:
+                shown = placements(picture.width, picture.height)
+                left, top, scale_x, scale_y = shown[name]
+                seen += ", %s%.5g by %.5g from (%d, %d), the cells from (%.1f, %.1f)" % (
+                    "as %s places it: " % name if len(set(shown.values())) > 1 else "",
+                    SCREEN[0] * scale_x, SCREEN[1] * scale_y, left, top,
+                    left + scale_x * ORIGIN[0], top + scale_y * ORIGIN[1])
         return ok, check, seen
     if name == "key":  # key K|none [what pressed it]
         what = " ".join(args[1:]) or "nothing"
