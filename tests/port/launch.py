@@ -8,10 +8,11 @@ scripts/test-port.sh runs this in its view of the desktop, where the card
 is at /roms: the port unpacked without file modes in /roms/ports/ beside
 the stand-in control folder /roms/ports/PortMaster/, and /dev/tty0 a file.
 Each case starts "bash /roms/ports/Velmora.sh [ROM]" as a frontend does, the
-leader of a session and process group of its own, and waits, within a
-deadline, for what it reads. The x86-64 program's exit status is read even
-where the script has gone before it: this process takes in the orphans of
-its children (PR_SET_CHILD_SUBREAPER). The cases:
+leader of a session and process group of its own with SIGINT and SIGQUIT at
+their defaults, and waits, within a deadline, for what it reads. The x86-64
+program's exit status is read even where the script has gone before it:
+this process takes in the orphans of its children (PR_SET_CHILD_SUBREAPER).
+The cases:
 
   - arguments: the demo without one; ROM names with a space, quotes, a
     leading dash and a newline each reach the program as its one argument
@@ -109,13 +110,22 @@ def session_processes(session):
     return found
 
 
+def signals_as_a_frontend_leaves_them():
+    """SIGINT and SIGQUIT at their defaults, in the script's process: a shell's background job,
+    as the test command's lanes are, has them ignored, and the program keeps an ignored stop
+    ignored."""
+    for number in (signal.SIGINT, signal.SIGQUIT):
+        signal.signal(number, signal.SIG_DFL)
+
+
 class Launch:
     """One start of the launch script, as a frontend starts it."""
 
     def __init__(self, arguments, environment):
         self.output = tempfile.TemporaryFile()
         self.script = subprocess.Popen(["bash", SCRIPT, *arguments], env=environment, stdin=subprocess.DEVNULL,
-                                       stdout=self.output, stderr=subprocess.STDOUT, start_new_session=True)
+                                       stdout=self.output, stderr=subprocess.STDOUT, start_new_session=True,
+                                       preexec_fn=signals_as_a_frontend_leaves_them)
         self.session = self.script.pid
         self.program = None
         self.program_status = None
