@@ -235,7 +235,7 @@ def judge(session, name, args):
     if name == "first-frame":
         ok, seen, _ = poll(session, lambda cells: len(cells) > 0,
                            lambda cells: "%d lit cells" % len(cells), stable=None)
-        return ok, "installed program: draws its first frame", seen
+        return ok, "the demo: draws its first frame", seen
     if name == "demo-key":  # the demo shows key D held; the picture becomes docs/handheld.png
         x, y = DEMO_KEY_PLACE
         glyph = frozenset(sprite_cells(BIG_D, x, y, width=4))
@@ -250,5 +250,5 @@ def judge(session, name, args):
                                  stable=lambda cells: cells & area, seconds=60)
         if ok:
             picture.write_png(os.path.join(session.out, "handheld.png"))
-        return ok, "installed program: button %s shows key D" % " ".join(args), seen
+        return ok, "the demo: button %s shows key D" % " ".join(args), seen
     return False, "screen %s" % name, "no such screen check"
