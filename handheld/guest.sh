@@ -37,7 +37,8 @@
 #             13, whose armhf kernel has no driver for the vexpress CLCD
 # VELMORA_HANDHELD_PANEL is virt's display mode, 320x240 by default: the
 # program's own, which classic SDL on fbcon needs (it does not scale), while
-# SDL 2 scales the picture to a bigger one.
+# SDL 2 scales the picture to a bigger one. As a handheld's panel, the
+# display lists that mode alone (handheld/panel_edid.py).
 # VELMORA_HANDHELD_PERF=yes adds Linux's perf to the root (a base of its own),
 # for the benchmark's profiles.
 #
@@ -369,6 +370,7 @@ handheld_stage() {  # staging
   echo "$handheld_machine" > "$1/handheld/machine"
   echo "$handheld_system" > "$1/handheld/system"
   echo "$handheld_panel" > "$1/handheld/panel"
+  python3 "$handheld_root/handheld/panel_edid.py" "$1/handheld/firmware/edid" "$handheld_panel"
   printf '%s' "${handheld_environment:+$handheld_environment$'\n'}" > "$1/handheld/environment"
   if [ "$handheld_kmsdrm" = yes ]; then echo /dev/dri/card0; else echo /dev/fb0; fi > "$1/handheld/display"
 }
@@ -383,12 +385,16 @@ handheld_cross_cc() {  # out source
 # One CPU, no network (virt's default card wants a ROM file that is not
 # installed), no sound. On virt, virtio_gpu binds only to a modern
 # virtio-mmio transport (with a legacy one it stays silent), and the panel's
-# size is the output's preferred mode.
+# size is the output's preferred mode; the kernel takes the output's EDID
+# from the panel's file (handheld_stage), which lists that mode alone. The
+# files are in the layer's /handheld/firmware, which the kernel searches
+# first: a layer's /lib would replace a merged /usr's link to /usr/lib.
 handheld_qemu_command() {  # initrd [extra qemu options...]
   local initrd=$1; shift
+  local kernel_options="console=ttyAMA0 rdinit=/init panic=-1 loglevel=4"
+  [ "$handheld_machine" = vexpress ] || kernel_options+=" firmware_class.path=/handheld/firmware drm.edid_firmware=edid/$handheld_panel.bin"
   local common=(-m "$handheld_memory" -smp 1 -kernel "$handheld_base/vmlinuz" -initrd "$initrd"
-    -append "console=ttyAMA0 rdinit=/init panic=-1 loglevel=4"
-    -display none -monitor none -nic none -audiodev none,id=silence -no-reboot)
+    -append "$kernel_options" -display none -monitor none -nic none -audiodev none,id=silence -no-reboot)
   local gpu=(-device "virtio-gpu-device,xres=${handheld_panel%x*},yres=${handheld_panel#*x}" -global virtio-mmio.force-legacy=false)
   case "$handheld_system/$handheld_machine" in
     bookworm-armhf/vexpress) printf '%s\n' qemu-system-arm -M vexpress-a9 -dtb "$handheld_base/vexpress.dtb" "${common[@]}" \

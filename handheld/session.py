@@ -3,7 +3,8 @@
 
     handheld/session.py --out DIR [--judge FILE] [--timeout S] [--idle S] [--summary] -- QEMU COMMAND...
 
-QEMU's serial port and its QMP monitor become Unix sockets in DIR. Every byte
+QEMU's serial port, its QMP monitor and its VNC server become Unix sockets in
+DIR. Every byte
 the guest writes to the serial port goes to DIR/serial.log. Lines from the
 guest's init (handheld/init) starting with "@@":
   @@result ok|fail NAME: DETAIL   printed as one result line
@@ -11,6 +12,9 @@ guest's init (handheld/init) starting with "@@":
                                   --judge file, which looks at screendumps
                                   (session.grab()) and returns (ok, check, detail);
                                   the guest is answered "@@ok" or "@@fail"
+  @@panel WIDTHxHEIGHT            the display becomes a panel of that size, as
+                                  if another were plugged in (session.set_panel());
+                                  answered "@@ok" once QEMU has passed it on
   @@end                           the guest is done
 
 Every wait is bounded: the whole boot by --timeout, silence on the serial port
@@ -24,6 +28,7 @@ import os
 import re
 import select
 import socket
+import struct
 import subprocess
 import sys
 import time
@@ -125,6 +130,53 @@ class Session:
         self.pump(0)  # keep the serial log flowing while a judge polls
         return Picture(path)
 
+    def set_panel(self, width, height):
+        """Makes the emulated display a panel of WIDTH x HEIGHT: QEMU's VNC server takes a
+        client's SetDesktopSize as a new size of the window the display is shown in, which
+        virtio-gpu hands the guest as its output's preferred mode (a display event, then
+        that size in the output's EDID). Returns what QEMU answered."""
+        vnc = self.connect(os.path.join(self.out, "vnc.sock"), time.time() + 10)
+        vnc.settimeout(10)
+        try:
+            def read(count):
+                data = b""
+                while len(data) < count:
+                    part = vnc.recv(count - len(data))
+                    if not part:
+                        raise RuntimeError("VNC closed")
+                    data += part
+                return data
+
+            read(12)
+            vnc.sendall(b"RFB 003.008\n")
+            if 1 not in read(read(1)[0]):
+                raise RuntimeError("VNC asks for a password")
+            vnc.sendall(b"\x01")
+            if struct.unpack(">I", read(4))[0] != 0:
+                raise RuntimeError("VNC refused the connection")
+            vnc.sendall(b"\x01")  # shared
+            read(struct.unpack(">I", read(24)[20:24])[0])
+            # The extended desktop size alone: no pixels are asked for.
+            vnc.sendall(struct.pack(">BxHi", 2, 1, -308))
+            vnc.sendall(struct.pack(">BxHHBxIHHHHI", 251, width, height, 1, 0, 0, 0, width, height, 0))
+            # The answer to this client's request is a rectangle of that encoding with x = 1.
+            while True:
+                kind, rectangles = struct.unpack(">BxH", read(4))
+                if kind != 0:
+                    raise RuntimeError("VNC sent message %d" % kind)
+                for _ in range(rectangles):
+                    x, status, _, _, encoding = struct.unpack(">HHHHi", read(12))
+                    if encoding != -308:
+                        raise RuntimeError("VNC sent a rectangle of encoding %d" % encoding)
+                    read(16 * read(4)[0])  # the screens: their count, 3 bytes of padding, 16 bytes each
+                    if x == 1:
+                        # 0 done, 4 forwarded to the display's device; the rest refusals
+                        if status not in (0, 4):
+                            raise RuntimeError("VNC refused the size (status %d)" % status)
+                        return status
+        finally:
+            vnc.close()
+
     def pump(self, seconds):
         """Reads what the serial port has (waiting up to SECONDS) into the log and line buffer."""
         ready, _, _ = select.select([self.serial], [], [], seconds)
@@ -142,7 +194,7 @@ class Session:
         self.serial.sendall(b"@@ok\n" if ok else b"@@fail\n")
 
     def on_line(self, line):
-        marker = re.search(r"@@(result|screen|end)\b ?(.*)", line)
+        marker = re.search(r"@@(result|screen|panel|end)\b ?(.*)", line)
         if not marker:
             return False
         kind, rest = marker.group(1), marker.group(2).strip()
@@ -152,6 +204,16 @@ class Session:
             verdict, _, text = rest.partition(" ")
             check, _, detail = text.partition(": ")
             self.result(verdict == "ok", check, detail)
+        elif kind == "panel":
+            size = re.fullmatch(r"(\d+)x(\d+)", rest)
+            try:
+                if not size:
+                    raise RuntimeError("'%s' is no WIDTHxHEIGHT" % rest)
+                self.set_panel(int(size.group(1)), int(size.group(2)))
+                self.answer(True)
+            except (RuntimeError, OSError) as error:
+                self.result(False, "panel %s" % rest, str(error))
+                self.answer(False)
         else:
             words = rest.split()
             name, arguments = (words[0], words[1:]) if words else ("", [])
@@ -171,11 +233,13 @@ class Session:
         directory = self.out
         serial_path = os.path.join(directory, "serial.sock")
         qmp_path = os.path.join(directory, "qmp.sock")
-        for path in (serial_path, qmp_path):
+        vnc_path = os.path.join(directory, "vnc.sock")
+        for path in (serial_path, qmp_path, vnc_path):
             if os.path.exists(path):
                 os.unlink(path)
         command = command + ["-chardev", "socket,id=console,path=%s,server=on,wait=on" % serial_path,
-                             "-serial", "chardev:console", "-qmp", "unix:%s,server=on,wait=off" % qmp_path]
+                             "-serial", "chardev:console", "-qmp", "unix:%s,server=on,wait=off" % qmp_path,
+                             "-vnc", "unix:%s" % vnc_path]
         start = time.time()
         deadline = start + self.options.timeout
         self.qemu = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=open(os.path.join(directory, "qemu.log"), "wb"),

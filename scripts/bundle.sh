@@ -1,18 +1,29 @@
 #!/usr/bin/env bash
 # The self-contained bundles, for the handheld images that have no Debian
-# packages, and the port made of them in PortMaster's layout:
+# packages, and the port made of them, as PortMaster's catalogue takes it:
 #
 #   bundle.sh [--test] [ARCH...]    ARCH: aarch64, armhf, x86_64 (all three by default)
 #
 #   build/bundles/velmora-ARCH/      a bundle, and beside it velmora-VERSION-ARCH.tar.gz:
 #       velmora                the launcher: velmora ROM
-#       bin/velmora            the program
+#       bin/velmora            the program, its run path $ORIGIN/../libs
 #       libs/libSDL-1.2.so.0   sdl12-compat, which loads the system's SDL 2
 #       demo.ch8, demo         the demo ROM and its key mapping file
 #       licenses/              Velmora's and sdl12-compat's
-#   build/port/velmora/        the port: handheld/port/'s files and the two ARM bundles, and
-#   build/port/velmora.zip     the same as PortMaster installs it, made when
-#                              both ARM bundles are made
+#   build/port/velmora/        the port as the catalogue holds it (ports/velmora/),
+#                              made when all three bundles are made:
+#       Velmora.sh             the launch script (handheld/port/)
+#       port.json, README.md, gameinfo.xml    handheld/port/'s
+#       screenshot.png         the demo on the emulated handheld's 640x480 panel
+#       velmora/               the port's directory on the card:
+#         velmora.ARCH         the program of each architecture, as PortMaster
+#                              names it (DEVICE_ARCH), its run path $ORIGIN/libs.ARCH
+#         libs.ARCH/libSDL-1.2.so.0
+#         demo.ch8, demo
+#         licenses/LICENSE.velmora.txt, LICENSE.sdl12-compat.txt
+#   build/port/velmora.zip     what the catalogue's release tool makes of it:
+#                              Velmora.sh, and velmora/ with the README as
+#                              velmora.md, port.json, gameinfo.xml and the screenshot
 #
 # Each bundle is built in a Debian 11 (bullseye) root, the oldest release
 # this archive has, so that its program needs no glibc newer than 2.31's
@@ -23,12 +34,19 @@
 # there from Debian's source (apt-get source, unpacked in the root when it
 # is made), against that SDL 2.
 # Debian 11's CMake (3.18) cannot read CMakePresets.json (version 6), so the
-# program is configured there with the cache variables the presets hold,
-# and linked with libstdc++ and libgcc inside it, as an image has neither.
-# scripts/bundle_floor.py then holds every ELF file to glibc 2.30. --test
-# also runs each bundle's unit tests (qemu's user mode for the ARM ones),
-# shows the floor check refusing the desktop build's program, and starts the
-# x86-64 bundle's launcher on the demo under Xvfb in the root.
+# program is configured there with the cache variables the presets hold.
+# It links the C++ runtime (libstdc++, libgcc_s) of Debian 11's GCC 10
+# dynamically, as the images have their own, and carries its library folder
+# as DT_RPATH (VELMORA_LIBRARY_FOLDER): the bundle's program and the
+# port's are the same build, linked once for each folder.
+# scripts/bundle_floor.py then holds every ELF file to glibc 2.30 and GCC 9's
+# libstdc++, and each program to its run path, and scripts/port_rules.py the
+# port to the catalogue's rules. --test also runs each bundle's unit tests
+# (qemu's user mode for the ARM ones), shows the floor check refusing the
+# desktop build's program, runs the x86-64 bundle and port from folders of
+# hostile names and with hostile library paths under Xvfb in the root
+# (tests/port/folders.py), and the port's launch script on this desktop
+# (scripts/test-port.sh).
 # Needs root (the root is made in mmdebstrap's root mode and entered with
 # chroot).
 source "$(dirname "$0")/lib.sh"
@@ -77,16 +95,17 @@ in_bundle_root() {
 }
 
 # The build, in the root: sdl12-compat, then the program against it, both
-# with Debian's hardening flags for the architecture, then the bundle.
+# with Debian's hardening flags for the architecture, then the bundle, then
+# the port's program and library folder in work-ARCH/port/.
 build_steps='
-arch=$1 triplet=$2 processor=$3 bundle=$4 tests=$5
+arch=$1 triplet=$2 processor=$3 name=$4 tests=$5
 # The date of the release, not of the build, for what sdl12-compat builds in.
 export SOURCE_DATE_EPOCH=$6
 work=/out/work-$arch
-rm -rf "$work" "/out/$bundle"
+bundle=/out/velmora-$name
+rm -rf "$work" "$bundle"
 mkdir -p "$work"
 eval "$(DEB_HOST_ARCH=$arch DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
-LDFLAGS="$LDFLAGS -static-libstdc++ -static-libgcc"
 export CFLAGS CXXFLAGS CPPFLAGS LDFLAGS
 cross="-DCMAKE_C_COMPILER=$triplet-gcc -DCMAKE_CXX_COMPILER=$triplet-g++ -DPKG_CONFIG_EXECUTABLE=/usr/bin/$triplet-pkg-config"
 # Built as for another system, x86-64 too: the tests built are the unit
@@ -100,25 +119,35 @@ cmake --build "$work/sdl12-compat" -j"$VELMORA_JOBS" >>"$work/sdl12-compat.log"
 cmake --install "$work/sdl12-compat" >>"$work/sdl12-compat.log"
 ln -s sdl12_compat.pc "$work/prefix/lib/pkgconfig/sdl.pc"
 export PKG_CONFIG_PATH=$work/prefix/lib/pkgconfig
-# Before glibc 2.34 the POSIX timers are librt'"'"'s, not libc'"'"'s.
-cmake -S /src -B "$work/velmora" -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=$tests -DCMAKE_CXX_STANDARD_LIBRARIES=-lrt $cross >"$work/velmora.log" 2>&1
-cmake --build "$work/velmora" -j"$VELMORA_JOBS" >>"$work/velmora.log"
+# program FOLDER: configures the program with that library folder and builds
+# it; a second call links the program alone again. Before glibc 2.34 the
+# POSIX timers are librt'"'"'s, not libc'"'"'s.
+program() {
+  cmake -S /src -B "$work/velmora" -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=$tests -DCMAKE_CXX_STANDARD_LIBRARIES=-lrt \
+    -DVELMORA_LIBRARY_FOLDER="$1" $cross >>"$work/velmora.log" 2>&1
+  cmake --build "$work/velmora" -j"$VELMORA_JOBS" >>"$work/velmora.log"
+}
+program ../libs
 if [ "$tests" = ON ]; then
   (cd "$work/velmora" && LD_LIBRARY_PATH=$work/prefix/lib SDL_VIDEODRIVER=dummy \
      ctest --output-on-failure --no-tests=error -j"$VELMORA_JOBS" -L "^unit\$") > "$work/tests.log" 2>&1 \
     || { tail -n 40 "$work/tests.log"; exit 1; }
-  echo "unit tests of the $bundle program: $(grep "tests passed" "$work/tests.log")"
+  echo "unit tests of the $name program: $(grep "tests passed" "$work/tests.log")"
 fi
-b=/out/$bundle
-mkdir -p "$b/bin" "$b/libs" "$b/licenses"
-install -m 755 "$work/velmora/velmora" "$b/bin/velmora"
-$triplet-strip --strip-unneeded "$b/bin/velmora"
-install -m 644 "$work/prefix/lib/libSDL-1.2.so.0" "$b/libs/libSDL-1.2.so.0"
-$triplet-strip --strip-unneeded "$b/libs/libSDL-1.2.so.0"
-install -m 755 /src/handheld/port/velmora "$b/velmora"
-install -m 644 /src/roms/demo.ch8 /src/roms/demo "$b/"
-cp /src/LICENSE "$b/licenses/velmora"
-cp /usr/src/sdl12-compat/source/LICENSE.txt "$b/licenses/sdl12-compat"
+# install_stripped MODE FILE DESTINATION
+install_stripped() { install -m "$1" "$2" "$3" && $triplet-strip --strip-unneeded "$3"; }
+mkdir -p "$bundle/bin" "$bundle/libs" "$bundle/licenses"
+install_stripped 755 "$work/velmora/velmora" "$bundle/bin/velmora"
+install_stripped 644 "$work/prefix/lib/libSDL-1.2.so.0" "$bundle/libs/libSDL-1.2.so.0"
+install -m 755 /src/handheld/port/velmora "$bundle/velmora"
+install -m 644 /src/roms/demo.ch8 /src/roms/demo "$bundle/"
+cp /src/LICENSE "$bundle/licenses/velmora"
+cp /usr/src/sdl12-compat/source/LICENSE.txt "$bundle/licenses/sdl12-compat"
+# The port keeps each architecture'"'"'s program and library folder side by side.
+program "libs.$name"
+mkdir -p "$work/port/libs.$name"
+install_stripped 755 "$work/velmora/velmora" "$work/port/velmora.$name"
+cp "$bundle/libs/libSDL-1.2.so.0" "$work/port/libs.$name/"
 '
 
 for architecture in "${architectures[@]}"; do
@@ -127,13 +156,13 @@ for architecture in "${architectures[@]}"; do
   triplet=x86_64-linux-gnu processor=x86_64
   [ "$arch" = amd64 ] || { triplet=$(arm_triplet "$arch"); processor=arm; }
   [ "$arch" != arm64 ] || processor=aarch64
+  tests=OFF
+  [ "$run_tests_too" = no ] || tests=ON
+  in_bundle_root "$build_steps" "$arch" "$triplet" "$processor" "$architecture" "$tests" "$release_date" \
+    || fail "the $architecture bundle could not be built (logs: $out/work-$arch/)"
   # The folder's name has no dot: the key mapping file is the ROM's path up
   # to its first dot, so a dotted folder would hide the demo's from it.
   bundle=velmora-$architecture
-  tests=OFF
-  [ "$run_tests_too" = no ] || tests=ON
-  in_bundle_root "$build_steps" "$arch" "$triplet" "$processor" "$bundle" "$tests" "$release_date" \
-    || fail "the $architecture bundle could not be built (logs: $out/work-$arch/)"
   # The same bytes from the same source: the files in order, of root, of
   # the release's date, and gzip without a time of its own.
   archive=$out/velmora-$version-$architecture.tar.gz
@@ -141,76 +170,91 @@ for architecture in "${architectures[@]}"; do
     | gzip -n9 > "$archive"
   echo "$name: $archive, $(du -sk "$out/$bundle" | cut -f1) KiB unpacked, $(($(stat -c %s "$archive") / 1024)) KiB packed ($(($(date +%s) - start)) s)"
 done
-python3 scripts/bundle_floor.py "${architectures[@]/#/$out/velmora-}"
-# The x86-64 bundle as a user starts it: its launcher on the demo, under
-# Xvfb in the root, which has SDL 2 and no SDL 1.2 of its own; SIGTERM ends
-# it with 143, and nothing is on standard error.
-draw_steps='
-b=/out/velmora-x86_64
-! ls /usr/lib/x86_64-linux-gnu/libSDL-1.2.so* >/dev/null 2>&1 || { echo "the root has an SDL 1.2 of its own"; exit 1; }
-xvfb-run -a -s "-screen 0 640x480x24 -br" sh -c "
-  \"$b/velmora\" \"$b/demo.ch8\" 2>/tmp/stderr & program=\$!
-  sleep 3
-  python3 /src/scripts/x_window_lit.py || exit 1
-  kill -TERM \$program
-  wait \$program
-  status=\$?
-  [ \$status = 143 ] || { echo \"status \$status, not 143\"; exit 1; }
-  [ ! -s /tmp/stderr ] || { echo standard error:; cat /tmp/stderr; exit 1; }"
+# The port, of all three: build/port/velmora/ as a pull request adds it to
+# the catalogue under ports/velmora/, and velmora.zip, what the catalogue's
+# release tool makes of that folder and harbourmaster unpacks into the
+# card's ports folder. The tool writes the README (as velmora.md),
+# port.json, gameinfo.xml and the screenshot into the port's directory.
+port=$PWD/$velmora_build/port
+port_made=no
+made() { [[ " ${architectures[*]} " == *" $1 "* ]]; }
+if made aarch64 && made armhf && made x86_64; then
+  rm -rf "$port"
+  folder=$port/velmora
+  mkdir -p "$folder/velmora/licenses"
+  install -m 644 handheld/port/Velmora.sh handheld/port/port.json handheld/port/README.md handheld/port/gameinfo.xml "$folder/"
+  install -m 644 docs/handheld-kmsdrm.png "$folder/screenshot.png"
+  for architecture in aarch64 armhf x86_64; do
+    cp -a "$out/work-$(debian_architecture "$architecture")/port/." "$folder/velmora/"
+  done
+  install -m 644 roms/demo.ch8 roms/demo "$folder/velmora/"
+  install -m 644 LICENSE "$folder/velmora/licenses/LICENSE.velmora.txt"
+  install -m 644 "$out/velmora-aarch64/licenses/sdl12-compat" "$folder/velmora/licenses/LICENSE.sdl12-compat.txt"
+  python3 - "$folder" "$port/velmora.zip" "$release_date" <<'PY'
+import os, sys, time, zipfile
+folder, archive, release_date = sys.argv[1:]
+directory = "velmora"
+# Each entry: its name in the zip, and the file of the folder it holds.
+entries = {"Velmora.sh": "Velmora.sh"}
+for base, _, names in os.walk(os.path.join(folder, directory)):
+    for name in names:
+        path = os.path.relpath(os.path.join(base, name), folder)
+        entries[path] = path
+for name, written_as in (("README.md", "velmora.md"), ("port.json", "port.json"),
+                         ("gameinfo.xml", "gameinfo.xml"), ("screenshot.png", "screenshot.png")):
+    entries[f"{directory}/{written_as}"] = name
+stamp = time.gmtime(int(release_date))[:6]
+with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as zipped:
+    for name in sorted(entries):
+        path = os.path.join(folder, entries[name])
+        # Each file with its mode and the release's date, not the build's.
+        entry = zipfile.ZipInfo.from_file(path, name)
+        entry.date_time = stamp
+        entry.compress_type = zipfile.ZIP_DEFLATED
+        with open(path, "rb") as source:
+            zipped.writestr(entry, source.read())
+PY
+  python3 scripts/port_rules.py "$folder" "$port/velmora.zip"
+  port_made=yes
+  echo "$name: the port in ${port#"$PWD"/}/velmora/ ($(du -sk "$folder" | cut -f1) KiB) and velmora.zip ($(($(stat -c %s "$port/velmora.zip") / 1024)) KiB)"
+fi
+
+floor=("${architectures[@]/#/$out/velmora-}")
+[ "$port_made" = no ] || floor+=("$port/velmora/velmora")
+python3 scripts/bundle_floor.py "${floor[@]}"
+# The x86-64 bundle and the port's program in folders whose names the
+# loader or a shell could misread, and with hostile library paths, under
+# Xvfb in the root, which has SDL 2 and no SDL 1.2 of its own: each loads
+# its own sdl12-compat, shows the demo and ends on SIGTERM with 143
+# (tests/port/folders.py).
+folder_steps='
+source /src/scripts/lib.sh
+start_xvfb
+python3 /src/tests/port/folders.py /out/velmora-x86_64 /port/velmora/velmora
 '
-if [ "$run_tests_too" = yes ] && [[ " ${architectures[*]} " == *" x86_64 "* ]]; then
-  picture=$(in_bundle_root "$draw_steps" "$version" 2>&1) \
-    || fail "the x86-64 bundle's launcher does not draw the demo under Xvfb in the Debian 11 root: $picture"
-  echo "$name: the x86-64 bundle's launcher draws the demo under Xvfb on Debian 11's SDL 2 ($picture), and SIGTERM ends it with 143"
+if [ "$run_tests_too" = yes ] && [ "$port_made" = yes ]; then
+  cases=$(run_in_root "$root" --tmpfs /tmp --bind "$PWD:/src:ro" --bind "$out:/out:ro" --bind "$port:/port:ro" \
+            -- 'exec bash -c "$1"' "$folder_steps" 2>&1) \
+    || fail "the x86-64 bundle or port does not run on its own SDL 1.2 in every folder: $cases"
+  echo "$cases"
+  echo "$name: the x86-64 bundle and port load their own SDL 1.2 under Xvfb on Debian 11's SDL 2, whatever their folder's name and LD_LIBRARY_PATH"
+  # The port's launch script on this desktop, as a device starts it.
+  bash scripts/test-port.sh || fail "the port's launch script fails on this desktop (scripts/test-port.sh)"
 fi
 # The check itself refuses what it is there to refuse: the desktop build's
-# program, which needs Debian 12's glibc (2.34) and its libstdc++.
+# program, which needs Debian 12's glibc (2.34) and an SDL 1.2 from outside,
+# with no run path; held to a C++ floor just below what it needs (built by
+# GCC 12, it needs GLIBCXX_3.4.21 and CXXABI_1.3.9, as the bundles' do), it
+# is refused for that too.
 if [ "$run_tests_too" = yes ] && [ -x "$velmora_build/velmora" ]; then
   refused=$(mktemp -d)
   remove_on_exit "$refused"
   cp "$velmora_build/velmora" "$refused/"
-  verdict=$(python3 scripts/bundle_floor.py "$refused" 2>&1) && fail "the floor check passes the desktop build's program"
-  grep -q 'above GLIBC_2.30' <<<"$verdict" && grep -q 'needs libstdc++.so.6, which is neither' <<<"$verdict" \
-    || fail "the floor check refuses the desktop build's program, but not for its glibc and libstdc++: $verdict"
+  verdict=$(python3 scripts/bundle_floor.py --glibcxx 3.4.20 --cxxabi 1.3.8 "$refused" 2>&1) \
+    && fail "the floor check passes the desktop build's program"
+  for fault in 'above GLIBC_2.30' 'above GLIBCXX_3.4.20' 'above CXXABI_1.3.8' 'needs libSDL-1.2.so.0, which is neither' \
+               'has no DT_RPATH'; do
+    grep -qF "$fault" <<<"$verdict" || fail "the floor check refuses the desktop build's program, but not as '$fault': $verdict"
+  done
   echo "$name: the floor check refuses the desktop build's program ($(grep -c '^bundle_floor.py:' <<<"$verdict") faults)"
 fi
-
-# The port, from the two ARM bundles: build/port/velmora/ as the port's
-# folder (handheld/port/'s files, the screenshot of the emulated handheld's
-# KMS/DRM panel, the licences, and velmora/, the directory it lives in on
-# the card), and velmora.zip, what PortMaster unpacks into the card's ports
-# folder: Velmora.sh and velmora/ with port.json and the licences inside.
-case " ${architectures[*]} " in *" aarch64 "*) ;; *) exit 0 ;; esac
-case " ${architectures[*]} " in *" armhf "*) ;; *) exit 0 ;; esac
-port=$PWD/$velmora_build/port
-rm -rf "$port"
-folder=$port/velmora
-mkdir -p "$folder/velmora" "$folder/licenses"
-install -m 644 handheld/port/port.json handheld/port/README.md "$folder/"
-install -m 755 handheld/port/Velmora.sh "$folder/"
-cp docs/handheld-kmsdrm.png "$folder/screenshot.png"
-cp "$out/velmora-aarch64/licenses/"* "$folder/licenses/"
-install -m 644 roms/demo.ch8 roms/demo "$folder/velmora/"
-for architecture in aarch64 armhf; do
-  cp -a "$out/velmora-$architecture" "$folder/velmora/$architecture"
-  rm "$folder/velmora/$architecture/demo.ch8" "$folder/velmora/$architecture/demo"
-done
-cp -a "$folder/licenses" "$folder/port.json" "$folder/velmora/"
-python3 - "$folder" "$port/velmora.zip" "$release_date" <<'PY'
-import os, sys, time, zipfile
-folder, archive, release_date = sys.argv[1:]
-stamp = time.gmtime(int(release_date))[:6]
-with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as zipped:
-    for top in ("Velmora.sh", "velmora"):
-        path = os.path.join(folder, top)
-        paths = [path] if os.path.isfile(path) else sorted(
-            os.path.join(base, name) for base, _, names in os.walk(path) for name in names)
-        for each in paths:
-            # Each file with its mode and the release's date, not the build's.
-            entry = zipfile.ZipInfo.from_file(each, os.path.relpath(each, folder))
-            entry.date_time = stamp
-            entry.compress_type = zipfile.ZIP_DEFLATED
-            with open(each, "rb") as source:
-                zipped.writestr(entry, source.read())
-PY
-echo "$name: the port in ${port#"$PWD"/}/velmora/ and velmora.zip ($(($(stat -c %s "$port/velmora.zip") / 1024)) KiB)"

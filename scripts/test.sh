@@ -7,8 +7,8 @@
 # runs the desktop package's own tests (debian/tests) with autopkgtest in
 # fresh Debian 13 and 12 roots, builds the bundles and the port for images
 # without Debian's packages, runs the armhf package on an emulated Debian
-# 12 handheld, the arm64 package on an emulated Debian 13 one and the port
-# on emulated Debian 11 ones (arm64, armhf), runs the
+# 12 handheld, the arm64 package on an emulated Debian 13 one and the port,
+# installed from its zip, on emulated Debian 11 ones (arm64, armhf), runs the
 # sanitizer build's tests and a short fuzzing run, and last cross-builds the
 # handheld's ARM programs (armhf, arm64) and runs their unit tests under
 # qemu. Stages that leave a core idle run side by side; test runs that time
@@ -33,25 +33,33 @@ python3 scripts/performance_headline.py --check
 # floor of their ELF files, and the port made of them (it needs the build
 # above, whose program the floor check must refuse); and the fresh Debian 13
 # and 12 roots of the package's own tests, then the sanitizer and fuzzing
-# builds, whose tests and search run later on their own.
-run_together "bash scripts/package.sh && bash scripts/build-arm.sh armhf && bash scripts/build-arm.sh arm64" \
+# builds, whose tests and search run later on their own. The roots and
+# kernels of the emulated handhelds that the next stage boots are made here
+# too, as making them leaves a core idle as well: the port's guests' after
+# the fresh roots, the package guests' after the packages, whose Depends
+# they hold.
+run_together "bash scripts/package.sh && bash scripts/build-arm.sh armhf && bash scripts/build-arm.sh arm64 \
+     && bash scripts/test-handheld.sh --base-only && VELMORA_HANDHELD_SYSTEM=trixie-arm64 bash scripts/test-handheld.sh --base-only" \
   "bash scripts/bundle.sh --test" \
   "bash scripts/test-package-root.sh --root-only trixie && bash scripts/test-package-root.sh --root-only bookworm \
+     && VELMORA_HANDHELD_SYSTEM=bullseye-arm64 bash scripts/test-handheld.sh --base-only \
+     && VELMORA_HANDHELD_SYSTEM=bullseye-armhf bash scripts/test-handheld.sh --base-only \
      && bash scripts/test-sanitizers.sh --build-only && bash scripts/test-fuzz.sh --build-only"
 # The emulated handhelds (guests of one emulated CPU each) and the
 # package's own tests in the two fresh roots, in two lanes, with root's
-# subordinate IDs written once for both: the port on an emulated Debian 11
-# arm64 handheld with SDL 2 and no SDL 1.2 or package, as the images without
-# Debian's packages are, then the armhf package on the emulated Debian 12
-# one, then the port's armhf bundle on Debian 11; beside them the two fresh
-# roots side by side (apt and dpkg leave a core idle), then the arm64
-# package on the emulated Debian 13 handheld.
+# subordinate IDs written once for both: the port installed from its zip on
+# emulated Debian 11 arm64 and armhf handhelds with SDL 2 and no SDL 1.2 or
+# package, as the images without Debian's packages are (the arm64 one on
+# four panels, and the stops a frontend sends to the port's group);
+# beside them the two fresh roots side by side (apt and dpkg leave a core
+# idle), then the arm64 package on the emulated Debian 13 handheld and the
+# armhf package on the emulated Debian 12 one.
 subordinate_ids_for_root
 run_together \
-  "VELMORA_HANDHELD_SYSTEM=bullseye-arm64 bash scripts/test-handheld.sh && bash scripts/test-handheld.sh \
+  "VELMORA_HANDHELD_SYSTEM=bullseye-arm64 bash scripts/test-handheld.sh \
      && VELMORA_HANDHELD_SYSTEM=bullseye-armhf bash scripts/test-handheld.sh" \
   "source scripts/lib.sh && run_together 'bash scripts/test-package-root.sh trixie' 'bash scripts/test-package-root.sh bookworm' \
-     && VELMORA_HANDHELD_SYSTEM=trixie-arm64 bash scripts/test-handheld.sh"
+     && VELMORA_HANDHELD_SYSTEM=trixie-arm64 bash scripts/test-handheld.sh && bash scripts/test-handheld.sh"
 bash scripts/test-sanitizers.sh
 # Fuzzing gates that the harnesses still build and that no saved input or a
 # brief search finds a fault: libFuzzer runs every input of the corpus first.

@@ -14,15 +14,23 @@
 #                                            the system (bookworm-armhf by default; bullseye:
 #                                            the port, build/port/ from scripts/bundle.sh)
 #   VELMORA_HANDHELD_MACHINE=vexpress|virt   the board (bookworm-armhf: vexpress by default)
-#   VELMORA_HANDHELD_PANEL=WIDTHxHEIGHT      virt's display (320x240; trixie: 640x480)
+#   VELMORA_HANDHELD_PANEL=WIDTHxHEIGHT      virt's display (320x240; trixie, bullseye: 640x480)
+#   VELMORA_HANDHELD_PANELS="WxH..."         the panels it changes to after the checks, for the
+#                                            picture on each (bullseye-arm64: 720x720 1280x720
+#                                            480x320; the others: none)
 #   test-handheld.sh [--screenshot]          also copy the demo's picture to docs/
 #                                            (handheld.png; handheld-kmsdrm.png for trixie-arm64)
+#   test-handheld.sh --base-only             only make the cached root and kernel
 #
 # Needs build/packages/velmora_<version>_<armhf|arm64>.deb (scripts/package.sh).
 # The root and kernel are cached in build/handheld/SYSTEM/; the run's own
 # files (the package, the test tools, the ROMs) are built every time.
 screenshot=0
-[ "${1:-}" = --screenshot ] && screenshot=1
+base_only=no
+case "${1:-}" in
+  --screenshot) screenshot=1 ;;
+  --base-only) base_only=yes ;;
+esac
 
 # Whatever stops the run before the guest boots, the summary line still ends it.
 booted=0
@@ -39,8 +47,8 @@ source handheld/guest.sh
 port=
 deb=
 if [ "$handheld_port" = yes ]; then
-  port=$velmora_build/port/velmora
-  [ -x "$port/Velmora.sh" ] || { echo "test-handheld.sh: no $port/Velmora.sh (scripts/bundle.sh makes it)" >&2; exit 1; }
+  port=$velmora_build/port/velmora.zip
+  [ -f "$port" ] || [ "$base_only" = yes ] || { echo "test-handheld.sh: no $port (scripts/bundle.sh makes it)" >&2; exit 1; }
 else
   debs=("$velmora_packages"/$(handheld_deb_pattern))
   deb=${debs[0]}
@@ -50,6 +58,12 @@ run=$(mktemp -d /tmp/velmora-handheld-XXXXXX)
 remove_on_exit "$run"
 start=$(date +%s)
 handheld_prepare "$deb"
+# The cached base alone, made ahead where a core is idle (scripts/test.sh).
+if [ "$base_only" = yes ]; then
+  booted=1
+  echo "handheld: the $handheld_system base is ready (${handheld_base#"$PWD"/})"
+  exit 0
+fi
 
 # The per-run layer: init, tools, ROMs with their key mapping files, the package.
 stage=$run/layer
@@ -57,18 +71,51 @@ handheld_stage "$stage"
 mkdir -p "$stage/handheld/roms"
 install -m 644 handheld/checks/checks "$stage/handheld/checks"
 if [ -n "$port" ]; then
-  # As PortMaster leaves a port on the card, beside a stand-in for its
-  # control folder; the checks start the launch script.
-  mkdir -p "$stage/roms/ports/PortMaster"
-  cp -a "$port/Velmora.sh" "$port/velmora" "$stage/roms/ports/"
-  install -m 644 handheld/checks/portmaster/control.txt "$stage/roms/ports/PortMaster/"
-  install -m 755 handheld/checks/portmaster/gptokeyb "$stage/roms/ports/PortMaster/"
+  # As harbourmaster installs a port where the card is not ext4: the zip
+  # unpacked file by file with Python's zipfile, which sets no file mode,
+  # and no chmod after. Beside it a stand-in for PortMaster's control
+  # folder, and the CFW the guest stands in for: ROCKNIX (its mod file) on
+  # arm64, muOS (a folder of its own ahead on the library path, holding a
+  # libSDL-1.2.so.0 that is no SDL) on armhf. The image's systemctl notes
+  # what pm_finish asks of it. The checks start the launch script with bash.
+  (umask 022 && python3 -c 'import sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as zipped:
+    for member in zipped.infolist():
+        zipped.extract(member, sys.argv[2])' "$port" "$stage/roms/ports")
+  control=$stage/roms/ports/PortMaster
+  mkdir -p "$control"
+  install -m 644 handheld/checks/portmaster/*.txt "$control/"
+  handheld_cross_cc "$control/gptokeyb" handheld/checks/portmaster/gptokeyb.c
+  cfw=ROCKNIX
+  if [ "$handheld_architecture" = armhf ]; then
+    cfw=muOS
+    mkdir -p "$stage/opt/cfw/lib"
+    "$handheld_triplet-gcc" -shared -nostdlib -Wl,-soname,libSDL-1.2.so.0 -o "$stage/opt/cfw/lib/libSDL-1.2.so.0" -x c /dev/null
+  fi
+  echo "CFW_NAME=\"$cfw\"" >> "$control/device_info.txt"
+  echo "$cfw" > "$stage/handheld/cfw"
+  mkdir -p "$stage/usr/local/bin"
+  printf '#!/bin/sh\necho "$*" >> /run/systemctl\n' > "$stage/usr/local/bin/systemctl"
+  chmod 755 "$stage/usr/local/bin/systemctl"
+  install -m 644 handheld/checks/port-checks "$stage/handheld/port-checks"
+  # The further stops a frontend or a user may send (SIGHUP and SIGINT to
+  # the group, SIGTERM to the script alone) are bash's and the program's
+  # alike on every architecture: the arm64 guests run them.
+  [ "$handheld_architecture" != arm64 ] || : > "$stage/handheld/port-stops"
   echo /roms/ports/Velmora.sh > "$stage/handheld/program"
 else
   cp "$deb" "$stage/handheld/debs/"
 fi
+# The further panels, each an EDID of its one mode.
+panels=
+[ "$handheld_system" != bullseye-arm64 ] || panels="720x720 1280x720 480x320"
+panels=${VELMORA_HANDHELD_PANELS-$panels}
+echo "$panels" > "$stage/handheld/panels"
+# shellcheck disable=SC2086 # one size a word
+[ -z "$panels" ] || python3 handheld/panel_edid.py "$stage/handheld/firmware/edid" $panels
 handheld_cross_cc "$stage/usr/local/bin/handheld-input" handheld/handheld-input.c
 handheld_cross_cc "$stage/usr/local/bin/console-state" handheld/checks/console-state.c
+handheld_cross_cc "$stage/usr/local/bin/launcher" handheld/checks/launcher.c
 for source in handheld/checks/roms/*.hex; do
   hex_to_rom "$source" "$stage/handheld/roms/$(basename "$source" .hex).ch8"
 done

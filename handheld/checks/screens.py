@@ -7,11 +7,20 @@ holds still comes out the same twice), or until the time is up.
 
 The program's picture is 128x64 cells, each a 2x2 square from (32, 56) of the
 320x240 screen: white when lit, dark grey when not; the rest of the screen is
-black. On a display of another mode SDL 2 shows that screen scaled by a
-whole factor (640x480: each cell 4x4 from (64, 112)), which must keep every
-cell square and sharp. Colours are compared loosely, since a 16-bit display
+black. On a display of another size SDL 2 shows that screen as its renderer's
+logical size: scaled by the smaller of the two ratios, so that it keeps 4:3,
+and centred, black bars on the other axis (placements()). Each pixel then
+shows the screen's pixel under its centre (the program asks sdl12-compat
+for the nearest one, not a blend): at a whole factor every cell is a square
+of one colour (640x480: 4x4 from (64, 112)); at another, cells differ by a
+pixel in size (480x320: about 8/3 pixels a cell, between bars of 26 or 27
+pixels). decode() holds every pixel whose centre lies inside a cell
+to that cell's colour, and every pixel whose centre lies outside the cells to
+black, passing over those whose centre falls on an edge, where rounding
+may take either side. Colours are compared loosely, since a 16-bit display
 rounds them.
 """
+import math
 import os
 import time
 
@@ -19,6 +28,8 @@ SCREEN = (320, 240)
 ORIGIN = (32, 56)
 COLUMNS, ROWS = 128, 64
 POLL_SECONDS = 30
+# A pixel whose centre lies this close to a cell's edge (in display pixels) may show either side.
+EDGE = 0.02
 
 # The face of picture.ch8 and where it draws it, in high-resolution cells.
 FACE = [0x3C, 0x42, 0xA5, 0x81, 0xA5, 0x99, 0x42, 0x3C]
@@ -51,34 +62,85 @@ def classify_run(pixels):
     return None
 
 
-def decode(picture):
-    """The cells as a set of lit (x, y), or a text saying why there are none."""
-    factor = picture.width // SCREEN[0]
-    if factor < 1 or (picture.width, picture.height) != (factor * SCREEN[0], factor * SCREEN[1]):
-        return "the display is %dx%d, not 320x240 or a whole multiple of it" % (picture.width, picture.height)
-    left, top = factor * ORIGIN[0], factor * ORIGIN[1]
-    side = 2 * factor
-    right, bottom = left + side * COLUMNS, top + side * ROWS
+def placements(width, height):
+    """Where SDL 2 puts the 320x240 screen on a display of WIDTH x HEIGHT, as its renderer's
+    logical size does: ({name: (left, top, x scale, y scale)}). The scale is the smaller ratio,
+    and the side it leaves short is a viewport centred on the display (its offset rounded
+    down). Debian 11's SDL 2.0.14 rounds that side up and draws the screen at the scale from
+    the viewport's start; Debian 13's SDL 2.32 rounds it down and stretches the screen to fill
+    the viewport (both seen on the emulated handheld). They differ only where the scale
+    leaves a fraction of a pixel (480x320: 426.67 pixels wide from 26, or 426 from 27)."""
+    scale = min(width / SCREEN[0], height / SCREEN[1])
+    exact = [side * scale for side in SCREEN]
+    up = [math.ceil(side - 1e-6) for side in exact]
+    down = [math.floor(side + 1e-6) for side in exact]
+    return {"SDL 2.0.14": ((width - up[0]) // 2, (height - up[1]) // 2, scale, scale),
+            "SDL 2.32": ((width - down[0]) // 2, (height - down[1]) // 2, down[0] / SCREEN[0], down[1] / SCREEN[1])}
+
+
+def spans(length, offset, scale, first, count):
+    """For COUNT cells of two screen pixels from screen pixel FIRST: the display's pixels whose
+    centres lie inside each (a range each), and those whose centres lie on no cell edge and
+    outside them all, before and after (two ranges)."""
+    def inside(low, high):  # pixels whose centre lies strictly between low and high
+        return range(max(0, math.floor(low - 0.5 + EDGE) + 1), min(length, math.ceil(high - 0.5 - EDGE)))
+    edge = [offset + scale * (first + 2 * cell) for cell in range(count + 1)]
+    return ([inside(edge[cell], edge[cell + 1]) for cell in range(count)],
+            inside(-1, edge[0]), inside(edge[-1], length + 1))
+
+
+def decode_placed(picture, left, top, scale_x, scale_y):
+    """The cells as a set of lit (x, y) with the screen placed so, or a text saying why there are none."""
+    columns, left_of, right_of = spans(picture.width, left, scale_x, ORIGIN[0], COLUMNS)
+    rows, above, below = spans(picture.height, top, scale_y, ORIGIN[1], ROWS)
     row_bytes = 3 * picture.width
-    for y in range(picture.height):
-        row = picture.pixels[y * row_bytes:(y + 1) * row_bytes]
-        outside = [row] if not top <= y < bottom else [row[:3 * left], row[3 * right:]]
-        for part in outside:
-            if part and max(part) >= 12:
-                x = next(i for i, value in enumerate(row) if value >= 12 and not (top <= y < bottom and 3 * left <= i < 3 * right)) // 3
-                return "pixel (%d, %d) outside the picture is %s, not black" % (x, y, picture.rgb(x, y))
+
+    def black(y, xs):
+        part = picture.pixels[y * row_bytes + 3 * xs.start:y * row_bytes + 3 * xs.stop]
+        if part and max(part) >= 12:
+            x = xs.start + next(i for i, value in enumerate(part) if value >= 12) // 3
+            return "pixel (%d, %d) outside the picture is %s, not black" % (x, y, picture.rgb(x, y))
+        return None
+
+    everything = range(picture.width)
+    for y in list(above) + list(below):
+        fault = black(y, everything)
+        if fault:
+            return fault
+    for y in range(rows[0].start, rows[-1].stop):
+        fault = black(y, left_of) or black(y, right_of)
+        if fault:
+            return fault
     lit = set()
-    for row in range(ROWS):
-        for column in range(COLUMNS):
-            x, y = left + side * column, top + side * row
-            kinds = {classify_run(picture.pixels[3 * ((y + dy) * picture.width + x):3 * ((y + dy) * picture.width + x + side)])
-                     for dy in range(side)}
+    for row, ys in enumerate(rows):
+        for column, xs in enumerate(columns):
+            kinds = {classify_run(picture.pixels[y * row_bytes + 3 * xs.start:y * row_bytes + 3 * xs.stop])
+                     for y in ys}
             if kinds == {"lit"}:
                 lit.add((column, row))
             elif kinds != {"dark"}:
-                named = {classify(picture.rgb(x + dx, y + dy)) for dx in range(side) for dy in range(side)}
+                named = {classify(picture.rgb(x, y)) for x in xs for y in ys}
                 return "cell (%d, %d) is %s" % (column, row, "/".join(sorted(named)))
     return frozenset(lit)
+
+
+def decode_shown(picture):
+    """(cells, the placement they were read with): the first placement of placements() that
+    reads without a fault, else the first one's fault."""
+    if picture.width < SCREEN[0] // 2 or picture.height < SCREEN[1] // 2:
+        return "the display is %dx%d" % (picture.width, picture.height), None
+    first = None
+    for name, placed in placements(picture.width, picture.height).items():
+        cells = decode_placed(picture, *placed)
+        if not isinstance(cells, str):
+            return cells, name
+        first = first or cells
+    return first, None
+
+
+def decode(picture):
+    """The cells as a set of lit (x, y), or a text saying why there are none."""
+    return decode_shown(picture)[0]
 
 
 def sprite_cells(rows, x, y, width=8):
@@ -116,15 +178,17 @@ def describe_difference(cells, expected):
     return "%d cells differ from the expected picture, the first at %s" % (len(wrong), wrong[0])
 
 
-def poll(session, matches, describe, stable=lambda cells: cells, seconds=POLL_SECONDS):
+def poll(session, matches, describe, stable=lambda cells: cells, seconds=POLL_SECONDS, size=None):
     """Grabs until matches(cells) holds, with stable(cells) the same in two grabs in a row (unless
-    stable is None); returns (ok, what was seen, picture)."""
+    stable is None) and the display of SIZE (WIDTHxHEIGHT) when given; returns (ok, what was
+    seen, picture)."""
     deadline = time.time() + seconds
     previous = None
     seen = "nothing"
     while True:
         picture = session.grab()
-        cells = decode(picture)
+        shown = "%dx%d" % (picture.width, picture.height)
+        cells = decode(picture) if size in (None, shown) else "the display is %s, not %s" % (shown, size)
         if isinstance(cells, str):
             seen = cells
         else:
@@ -141,12 +205,25 @@ def poll(session, matches, describe, stable=lambda cells: cells, seconds=POLL_SE
 
 
 def judge(session, name, args):
-    if name == "picture":
+    if name == "picture":  # picture [WIDTHxHEIGHT, the display's size]
         expected = expected_picture()
-        ok, seen, _ = poll(session, lambda cells: cells == expected,
-                           lambda cells: "the expected picture" if cells == expected
-                           else describe_difference(cells, expected))
-        return ok, "picture: a test ROM's picture, cell for cell", seen
+        size = args[0] if args else None
+
+        ok, seen, picture = poll(session, lambda cells: cells == expected,
+                                 lambda cells: "the expected picture" if cells == expected
+                                 else describe_difference(cells, expected), size=size)
+        check = "picture: a test ROM's picture, cell for cell"
+        if size:
+            check += " on a %s panel" % size
+            name = decode_shown(picture)[1]
+            if name:
+                shown = placements(picture.width, picture.height)
+                left, top, scale_x, scale_y = shown[name]
+                seen += ", %s%.5g by %.5g from (%d, %d), the cells from (%.1f, %.1f)" % (
+                    "as %s places it: " % name if len(set(shown.values())) > 1 else "",
+                    SCREEN[0] * scale_x, SCREEN[1] * scale_y, left, top,
+                    left + scale_x * ORIGIN[0], top + scale_y * ORIGIN[1])
+        return ok, check, seen
     if name == "key":  # key K|none [what pressed it]
         what = " ".join(args[1:]) or "nothing"
         if args[0] == "none":
@@ -158,7 +235,7 @@ def judge(session, name, args):
     if name == "first-frame":
         ok, seen, _ = poll(session, lambda cells: len(cells) > 0,
                            lambda cells: "%d lit cells" % len(cells), stable=None)
-        return ok, "installed program: draws its first frame", seen
+        return ok, "the demo: draws its first frame", seen
     if name == "demo-key":  # the demo shows key D held; the picture becomes docs/handheld.png
         x, y = DEMO_KEY_PLACE
         glyph = frozenset(sprite_cells(BIG_D, x, y, width=4))
@@ -173,5 +250,5 @@ def judge(session, name, args):
                                  stable=lambda cells: cells & area, seconds=60)
         if ok:
             picture.write_png(os.path.join(session.out, "handheld.png"))
-        return ok, "installed program: button %s shows key D" % " ".join(args), seen
+        return ok, "the demo: button %s shows key D" % " ".join(args), seen
     return False, "screen %s" % name, "no such screen check"
