@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "Pipe.h"
 
@@ -43,27 +44,6 @@ std::optional<std::string> runTool(const std::vector<EnvironmentSetting>& displa
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
     return text;
-}
-
-// The pixels of a binary PPM image (P6, 8 bits a component), as the 16-bit
-// surface's colours; nothing unless it is exactly width x height.
-std::optional<std::vector<Rgb565>> fromPpm(const std::string& image, int width, int height) {
-    std::istringstream in(image);
-    std::string magic;
-    int w = 0, h = 0, maximum = 0;
-    in >> magic >> w >> h >> maximum;
-    if (!in || magic != "P6" || w != width || h != height || maximum != 255) return std::nullopt;
-    in.get();  // the one blank after the header
-    const std::size_t start = static_cast<std::size_t>(in.tellg());
-    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    if (image.size() < start + 3 * count) return std::nullopt;
-    std::vector<Rgb565> pixels;
-    pixels.reserve(count);
-    for (std::size_t k = 0; k < count; ++k) {
-        const auto component = [&](int c) { return static_cast<unsigned char>(image[start + 3 * k + c]); };
-        pixels.push_back(from8Bit(component(0), component(1), component(2)));
-    }
-    return pixels;
 }
 
 }  // namespace
@@ -208,5 +188,7 @@ std::optional<std::vector<Rgb565>> WaylandCompositor::pixels(int left, int top, 
                                "x" + std::to_string(height);
     const auto image = runTool(display(), {"grim", "-g", region, "-t", "ppm", "-"}, end);
     if (!image) return std::nullopt;
-    return fromPpm(*image, width, height);
+    std::optional<PixelImage> picture = fromPpm(*image);
+    if (!picture || picture->width != width || picture->height != height) return std::nullopt;
+    return std::move(picture->pixels);
 }
