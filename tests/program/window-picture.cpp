@@ -15,10 +15,11 @@
 //   window-picture --first-frame SECONDS
 //       Watches the X server of $DISPLAY for a program's start: prints
 //       "ready" once it watches, then, once the window mapped last shows its
-//       first frame (a lit cell: the first frame is drawn on black, the
-//       grey comes with the next), "mapped T shown T": when the server
-//       mapped the first top-level window and when the frame was seen, in
-//       milliseconds of CLOCK_MONOTONIC (Python's time.monotonic()).
+//       first frame (a cell of the picture area lit or dark: the program
+//       shows its grey area before a ROM has drawn), "mapped T shown T":
+//       when the server mapped the first top-level window and when the
+//       frame was seen, in milliseconds of CLOCK_MONOTONIC (Python's
+//       time.monotonic()).
 //   window-picture --screen
 //       Reads a screen dump (binary PPM, as grim writes it) on standard
 //       input and prints "white W grey G": its pixels of the program's
@@ -34,6 +35,8 @@
 #include <poll.h>
 #include <time.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -54,6 +57,8 @@ struct Look {
     unsigned long long hash = 0;
 
     bool showsPicture() const { return mixed == 0 && outside == 0 && lit > 0; }
+    // Some cell of the picture area drawn, lit or dark.
+    bool showsFirstFrame() const { return lit + dark > 0; }
 };
 
 Look lookAt(const Screenshot& shot) {
@@ -148,6 +153,8 @@ int watchFirstFrame(double seconds) {
     const double end = monotonicMs() + seconds * 1e3;
     Window window = None;  // the top-level window mapped last: SDL may replace its first one as it starts
     double mapped = -1;
+    // Looks every 2 ms, however long a look takes, once a window is mapped.
+    auto nextLook = std::chrono::steady_clock::now();
     while (monotonicMs() < end) {
         while (XPending(x) > 0) {
             XEvent event;
@@ -162,12 +169,13 @@ int watchFirstFrame(double seconds) {
             continue;
         }
         const std::optional<Screenshot> shot = shownPixels(x, window);
-        if (shot && lookAt(*shot).lit > 0) {
+        if (shot && lookAt(*shot).showsFirstFrame()) {
             std::printf("mapped %.3f shown %.3f\n", mapped, monotonicMs());
             XCloseDisplay(x);
             return 0;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        nextLook = std::max(nextLook + std::chrono::milliseconds(2), std::chrono::steady_clock::now());
+        std::this_thread::sleep_until(nextLook);
     }
     XCloseDisplay(x);
     std::fprintf(stderr, "window-picture: no first frame within %g s (%s)\n", seconds,
