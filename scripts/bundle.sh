@@ -226,11 +226,12 @@ python3 scripts/bundle_floor.py "${floor[@]}"
 # loader or a shell could misread, and with hostile library paths, under
 # Xvfb in the root, which has SDL 2 and no SDL 1.2 of its own: each loads
 # its own sdl12-compat, shows the demo and ends on SIGTERM with 143
-# (tests/port/folders.py).
+# (tests/port/folders.py, with the window's reader built in the root).
 folder_steps='
 source /src/scripts/lib.sh
 start_xvfb
-python3 /src/tests/port/folders.py /out/velmora-x86_64 /port/velmora/velmora
+build_window_picture /tmp/window-picture
+python3 /src/tests/port/folders.py /out/velmora-x86_64 /port/velmora/velmora /tmp/window-picture
 '
 if [ "$run_tests_too" = yes ] && [ "$port_made" = yes ]; then
   cases=$(run_in_root "$root" --tmpfs /tmp --bind "$PWD:/src:ro" --bind "$out:/out:ro" --bind "$port:/port:ro" \

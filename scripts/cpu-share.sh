@@ -28,8 +28,8 @@
 # makes the machine run slower, and the rate shows it.
 # Peak RSS is the largest VmHWM of the three runs. Start-up is the median of
 # five starts of the draw ROM, from the start until the window shows the first
-# frame (scripts/window_ready.py): wall-clock time, and the CPU time the
-# process used by then.
+# frame (scripts/window_ready.py, with the window's reader): wall-clock time,
+# and the CPU time the process used by then.
 # Settings in the environment (SDL hints) reach the program, and a setting
 # the user made wins over the program's own: SDL_RENDER_DRIVER=opengl
 # SDL_FRAMEBUFFER_ACCELERATION=1 measures sdl12-compat as SDL 2 presents
@@ -44,6 +44,7 @@ work=$(mktemp -d /tmp/velmora-share-XXXXXX)
 remove_on_exit "$work"
 
 for rom in compute draw busy; do hex_to_rom "bench/roms/$rom.hex" "$work/$rom.ch8"; done
+build_window_picture "$work/window-picture"
 
 # The library path that selects each SDL 1.2: none for the one as built.
 library_paths=("")
@@ -127,7 +128,7 @@ for depth in "${depths[@]}"; do
       [ "$peak_kib" -le "$peak_max" ] || peak_max=$peak_kib
     done
     startup_wall=- startup_cpu=-
-    [ "$depth" = wayland ] || read -r _ startup_wall startup_cpu < <(python3 scripts/window_ready.py 5 \
+    [ "$depth" = wayland ] || read -r _ startup_wall startup_cpu < <(python3 scripts/window_ready.py "$work/window-picture" 5 \
       env LD_LIBRARY_PATH="$library_path" SDL_AUDIODRIVER=dummy "$velmora_build/velmora" "$work/draw.ch8")
     # shellcheck disable=SC2059
     printf "$row_format" "$(sdl_linked_version "$library_path")" "$depth" \

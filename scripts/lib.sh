@@ -517,30 +517,27 @@ print_summary() {
   printf '  %s\n' "${velmora_summary[@]}"
 }
 
-# --- X server -------------------------------------------------------------------
-# start_xvfb [DEPTH]: starts a private Xvfb server at DEPTH bits (24 by
-# default), with the arguments of tests/program/xvfb-arguments, for the rest
-# of the script. The server picks a free display itself and names it on a
-# file descriptor (-displayfd): nothing here guesses at display numbers.
-# Sets xvfb_pid and DISPLAY (exported); the server is stopped when the script
-# ends.
+# --- X server and the program's window -----------------------------------------
+# Both are the window tests' own (tests/program/window-tools.sh, in POSIX sh,
+# which the package's tests source too), read in when a script asks for them.
+window_tools() {
+  # shellcheck source=tests/program/window-tools.sh
+  . tests/program/window-tools.sh
+}
+# start_xvfb [DEPTH]: xvfb_start's private X server at DEPTH bits (24 by
+# default), for the rest of the script: sets xvfb_pid and DISPLAY
+# (exported). The server is stopped when the script ends; one that does not
+# start ends the script.
 start_xvfb() {
-  local depth=${1:-24} answer arguments
-  read -ra arguments <<<"$(sed -e '/^#/d' -e "s/DEPTH/$depth/g" tests/program/xvfb-arguments | tr '\n' ' ')"
-  answer=$(mktemp /tmp/velmora-xvfb-XXXXXX)
-  remove_on_exit "$answer"
-  Xvfb -displayfd 3 "${arguments[@]}" 3>"$answer" >/dev/null 2>&1 &
-  xvfb_pid=$!
+  window_tools
+  xvfb_start "${1:-24}" || exit 1
   on_exit "kill $xvfb_pid 2>/dev/null && wait $xvfb_pid 2>/dev/null"
-  local _
-  for _ in $(seq 200); do
-    [ -s "$answer" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  [ -s "$answer" ] || { echo "$(basename "$0"): Xvfb did not start" >&2; exit 1; }
-  DISPLAY=":$(head -n1 "$answer")"
-  export DISPLAY
+}
+# build_window_picture PATH: builds the reader of the program's window
+# (tests/program/window-picture.cpp, which says what it prints) as PATH.
+build_window_picture() {
+  window_tools
+  window_picture_build "$1"
 }
 
 # --- Wayland compositor -----------------------------------------------------------

@@ -42,6 +42,7 @@ cc -O2 -o "$control/gptokeyb" handheld/checks/portmaster/gptokeyb.c
 printf '#!/bin/sh\necho "$*" >> /run/systemctl\n' > "$run/bin/systemctl"
 chmod 755 "$run/bin/systemctl"
 hex_to_rom handheld/checks/roms/picture.hex "$run/picture.ch8"
+build_window_picture "$run/window-picture"
 
 start_xvfb
 x_display=$DISPLAY
@@ -93,4 +94,4 @@ unshare --mount --propagation "$propagation" --pid --fork --kill-child \
   env -i PATH="$run/bin:/usr/sbin:/usr/bin:/sbin:/bin" LANG=C.UTF-8 \
   python3 "$PWD/tests/port/launch.py" --x-display "$x_display" --wayland-display "$WAYLAND_DISPLAY" \
     --wayland-runtime "$XDG_RUNTIME_DIR" --sway-socket "$sway_socket" --home "$run/home" \
-    --picture "$run/picture.ch8"
+    --picture "$run/picture.ch8" --window-picture "$run/window-picture"

@@ -153,26 +153,20 @@ sed -n '/^        ld i, dot/,/^dot:/p' README.md >"$work/dot.asm"
 sed -n '/^# Backspace moves left, Tab moves right$/,/^```$/p' README.md | sed '$d' >"$work/dot"
 python3 tools/chip8asm.py "$work/dot.asm" "$work/dot.ch8"
 
-with_tools xvfb xauth xdotool gcc libc6-dev libx11-dev
-# The window's reader, and a copy that also gives the left-most white
-# pixel's column: built while the compiler is here, for the package's
+with_tools xvfb xauth xdotool g++ libx11-dev
+# The window's reader, built while the compiler is here, for the package's
 # checks too.
-cc -o "$work/window-colours" tests/package/window-colours.c -lX11
-sed 's/else if (r >= 240 && g >= 240 && b >= 240) ++white;/else if (r >= 240 \&\& g >= 240 \&\& b >= 240) { ++white; if (left < 0 || column < left) left = column; }/;
-     s/unsigned long black = 0, grey = 0, white = 0, other = 0, hash = 5381;/& int left = -1;/;
-     s/hash %lx\\n", black, grey, white, other, hash);/hash %lx left %d\\n", black, grey, white, other, hash, left);/' \
-  tests/package/window-colours.c >"$work/left.c"
-cc -o "$work/window-left" "$work/left.c" -lX11
+build_window_picture "$work/window-picture"
 
 start_xvfb
-# The dot's column: the first white pixel's, 4 window pixels a low-resolution
-# pixel, 64 to the row; window-left gives the left-most white pixel. Waits up
-# to 10 s for a window that shows the dot.
+# The dot's column: a low-resolution pixel is two cells, 64 to the row, and
+# the reader gives the left-most lit cell's. Waits up to 10 s for a window
+# that shows the dot.
 column() {
-  local out _
+  local left _
   for _ in $(seq 1000); do
-    out=$("$work/window-left" "$DISPLAY" 2>/dev/null) && [ "${out##* left }" -ge 0 ] \
-      && { echo $(((${out##* left } - 32) / 4)); return; }
+    left=$("$work/window-picture" left 2>/dev/null || true)
+    [ -n "$left" ] && [ "$left" -ge 0 ] && { echo $((left / 2)); return; }
     sleep 0.01
   done
   fail "the dot never showed"
@@ -228,13 +222,11 @@ eval "weigh \"installing it (apt-get install $install_line)\" apt-get install -y
 [ "$(dpkg-query -W -f='${Status}' velmora 2>/dev/null)" = "install ok installed" ] || fail "velmora is not installed"
 
 with_tools xvfb xauth xdotool libglib2.0-bin shared-mime-info desktop-file-utils sway grim wtype xwayland
-# The window's white pixels on the X display, or nothing without a window.
-white() { "$work/window-colours" "$DISPLAY" 2>/dev/null | sed -n 's/.* white \([0-9]*\) .*/\1/p'; }
-# await_white: waits up to 10 s for a window that shows white pixels.
-await_white() {
+# await_lit: waits up to 10 s for a window that shows lit cells.
+await_lit() {
   local count _
   for _ in $(seq 100); do
-    count=$(white)
+    count=$("$work/window-picture" lit 2>/dev/null || true)
     [ -n "$count" ] && [ "$count" -gt 0 ] && return 0
     sleep 0.1
   done
@@ -242,9 +234,11 @@ await_white() {
 }
 # await_no_window: waits up to 10 s for the window to go.
 await_no_window() {
-  local _
+  local status _
   for _ in $(seq 100); do
-    "$work/window-colours" "$DISPLAY" >/dev/null 2>&1 || return 0
+    status=0
+    "$work/window-picture" >/dev/null 2>&1 || status=$?
+    [ "$status" -eq 2 ] && return 0
     sleep 0.1
   done
   return 1
@@ -254,7 +248,7 @@ await_no_window() {
 start_xvfb
 velmora /usr/share/velmora/demo.ch8 2>"$work/demo.stderr" &
 demo=$!
-await_white || fail "the installed velmora drew no demo on X"
+await_lit || fail "the installed velmora drew no demo on X"
 xdotool mousemove 100 100 key Escape
 ended_within "$demo" 10 || fail "the demo did not end on Escape on X"
 wait "$demo" || fail "the demo ended with status $? on X"
@@ -265,7 +259,7 @@ echo "velmora /usr/share/velmora/demo.ch8 on X: the demo drew, and Escape ended 
 mkdir "$work/roms"
 cp "$work/dot.ch8" "$work/dot" "$work/roms/"
 (cd / && gio open "$work/roms/dot.ch8")
-await_white || fail "gio open drew no dot"
+await_lit || fail "gio open drew no dot"
 xdotool mousemove 100 100 key Escape
 await_no_window || fail "the window that gio open started stayed after Escape"
 echo "gio open $work/roms/dot.ch8: the dot drew, and Escape ended it"
@@ -273,15 +267,11 @@ kill "$xvfb_pid"
 wait "$xvfb_pid" 2>/dev/null || true
 
 # The demo in a Wayland session, started by the session's user (sway runs
-# as nobody; Xwayland lets no other user in): sway's screen (grim) shows
-# the picture area's grey and the demo's white, then Escape (wtype) ends it
-# with status 0. The screen is sway's one 640x480 output.
-screen_colours() {
-  grim -t ppm - 2>/dev/null | tail -c $((640 * 480 * 3)) | od -An -v -tu1 -w3 \
-    | awk '$1 >= 240 && $2 >= 240 && $3 >= 240 { white++ }
-           $1 >= 16 && $1 <= 40 && $2 >= 16 && $2 <= 40 && $3 >= 16 && $3 <= 40 { grey++ }
-           END { print "white", white + 0, "grey", grey + 0 }'
-}
+# as nobody; Xwayland lets no other user in): sway's screen (grim, read by
+# the window's reader) shows the demo's white and the picture area's grey,
+# then Escape (wtype) ends it with status 0. The screen is sway's one
+# 640x480 output.
+screen_colours() { grim -t ppm - 2>/dev/null | "$work/window-picture" --screen 2>&1 || true; }
 # The session's user, as a command's prefix (no function: a function put
 # in the background is a shell of its own, whose process is not the
 # program's).

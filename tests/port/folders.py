@@ -2,14 +2,16 @@
 """The x86-64 bundle and the port's program each load their own SDL 1.2,
 wherever they lie and whatever the library path says.
 
-    folders.py BUNDLE PORT_DIRECTORY
+    folders.py BUNDLE PORT_DIRECTORY WINDOW_PICTURE
 
 BUNDLE is a bundle (build/bundles/velmora-x86_64), PORT_DIRECTORY the port's
-directory (build/port/velmora/velmora). scripts/bundle.sh --test runs this in
-the Debian 11 root, which has SDL 2 and no SDL 1.2, on the X server that
-$DISPLAY names. Each case copies the bundle (started by its launcher) or the
-port's directory (its program started directly, as Velmora.sh does after its
-cd) into a folder of its own, and runs it on the demo:
+directory (build/port/velmora/velmora), WINDOW_PICTURE the reader of the
+program's window (tests/program/window-picture.cpp). scripts/bundle.sh
+--test runs this in the Debian 11 root, which has SDL 2 and no SDL 1.2, on
+the X server that $DISPLAY names. Each case copies the bundle (started by
+its launcher) or the port's directory (its program started directly, as
+Velmora.sh does after its cd) into a folder of its own, and runs it on the
+demo:
 
   - in a folder whose name holds what the loader would read in a library
     path: ":" and ";" split it, "$LIB" is expanded; and a space, quotes and
@@ -31,11 +33,6 @@ import subprocess
 import sys
 import tempfile
 import time
-
-# Nothing is written beside the imported scripts (the source may be read-only).
-sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
-from x_window_lit import window_lit  # noqa: E402
 
 LIBRARY = "libSDL-1.2.so.0"
 DEADLINE_SECONDS = 20
@@ -70,7 +67,13 @@ def identity(path):
     return os.major(status.st_dev), os.minor(status.st_dev), status.st_ino
 
 
-def run_case(kind, folder, environment, directory):
+def window_shown(reader):
+    """(whether the program's window shows its picture, what the reader saw)."""
+    look = subprocess.run([reader], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    return look.returncode == 0, look.stdout.strip()
+
+
+def run_case(kind, folder, environment, directory, reader):
     """None when the case holds, else what went wrong."""
     program = os.path.join(folder, kind.program)
     own = identity(os.path.join(folder, kind.library))
@@ -87,7 +90,7 @@ def run_case(kind, folder, environment, directory):
                 if libraries and set(libraries) != {own}:
                     return f"loaded {sorted(libraries.values())}, not its own {LIBRARY}"
                 if libraries:
-                    shown, seen = window_lit()
+                    shown, seen = window_shown(reader)
                     if shown:
                         break
                 if time.monotonic() > deadline:
@@ -109,9 +112,10 @@ def run_case(kind, folder, environment, directory):
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) != 4:
         print(__doc__, file=sys.stderr)
         return 2
+    reader = sys.argv[3]
     kinds = [Kind("bundle", sys.argv[1], "velmora", os.path.join("libs", LIBRARY)),
              Kind("port", sys.argv[2], "velmora.x86_64", os.path.join("libs.x86_64", LIBRARY))]
     base = tempfile.mkdtemp()
@@ -136,7 +140,7 @@ def main():
             for kind in kinds:
                 folder = os.path.join(base, f"{kind.name}-{number}", name)
                 shutil.copytree(kind.source, folder, symlinks=True)
-                fault = run_case(kind, folder, environment, directory)
+                fault = run_case(kind, folder, environment, directory, reader)
                 shown = f"the {kind.name}'s program, {what}" + (f" ({name!r})" if name != "plain" else "")
                 if fault:
                     failed += 1

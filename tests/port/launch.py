@@ -2,7 +2,7 @@
 """The port's launch script, case by case, as a device with PortMaster starts it.
 
     launch.py --x-display :N --wayland-display NAME --wayland-runtime DIR --sway-socket PATH
-              --home DIR --picture ROM
+              --home DIR --picture ROM --window-picture READER
 
 scripts/test-port.sh runs this in its view of the desktop, where the card
 is at /roms: the port unpacked without file modes in /roms/ports/ beside
@@ -48,9 +48,7 @@ import time
 # Nothing is written beside the imported scripts (the source may be read-only).
 sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "scripts"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "handheld", "checks"))
-from x_window_lit import window_lit  # noqa: E402
 import screens  # noqa: E402
 
 PORTS = "/roms/ports"
@@ -221,12 +219,16 @@ def check_ended_by_group_term(checks, launch, what):
                   f"{what}: SIGTERM to the group ends the program with {launch.program_status}")
 
 
-def x_shows_picture(launch):
-    shown = wait_until(lambda: window_lit()[0] or launch.program_ended())
-    return shown and not launch.program_ended()
+def x_shows_picture(launch, reader):
+    """Whether the program's window on $DISPLAY comes to show its picture, as the window's reader
+    (tests/program/window-picture.cpp) says, while the program runs."""
+    def shown():
+        return subprocess.run([reader], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+    seen = wait_until(lambda: shown() or launch.program_ended())
+    return seen and not launch.program_ended()
 
 
-def argument_cases(checks, environment, picture):
+def argument_cases(checks, environment, picture, reader):
     names = [("no argument", None), ("a space", "with space.ch8"), ("quotes", "it's \"quoted\".ch8"),
              ("a leading dash", "-dash.ch8"), ("a newline", "new\nline.ch8")]
     for what, rom in names:
@@ -241,7 +243,7 @@ def argument_cases(checks, environment, picture):
             given = launch.arguments()
             checks.result(given == expected, f"arguments, {what}: the program's arguments are {given!r}"
                           + ("" if given == expected else f", not {expected!r}"))
-            checks.result(x_shows_picture(launch), f"arguments, {what}: the program shows the ROM")
+            checks.result(x_shows_picture(launch, reader), f"arguments, {what}: the program shows the ROM")
             check_ended_by_group_term(checks, launch, f"arguments, {what}")
         finally:
             launch.end()
@@ -260,12 +262,12 @@ def argument_cases(checks, environment, picture):
         launch.end()
 
 
-def stop_cases(checks, environment):
+def stop_cases(checks, environment, reader):
     for name, number in (("SIGTERM", signal.SIGTERM), ("SIGHUP", signal.SIGHUP), ("SIGINT", signal.SIGINT)):
         forget(CONSOLE, SYSTEMCTL)
         launch = Launch(["picture.ch8"], environment)
         try:
-            if not (launch.find_program() and x_shows_picture(launch)):
+            if not (launch.find_program() and x_shows_picture(launch, reader)):
                 checks.result(False, f"stops, {name} to the group: the program did not show its picture:"
                                      f" {launch.printed()!r}")
                 continue
@@ -296,7 +298,7 @@ def stop_cases(checks, environment):
             launch.end()
     launch = Launch(["picture.ch8"], environment)
     try:
-        if not (launch.find_program() and x_shows_picture(launch)):
+        if not (launch.find_program() and x_shows_picture(launch, reader)):
             checks.result(False, f"stops, SIGTERM to the script alone: no picture: {launch.printed()!r}")
             return
         launch.script.send_signal(signal.SIGTERM)
@@ -364,7 +366,7 @@ def sway_case(checks, environment):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     for option in ("--x-display", "--wayland-display", "--wayland-runtime", "--sway-socket", "--home",
-                   "--picture"):
+                   "--picture", "--window-picture"):
         parser.add_argument(option, required=True)
     options = parser.parse_args()
     ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
@@ -374,11 +376,11 @@ def main():
     on_x = dict(common, DISPLAY=options.x_display, XDG_RUNTIME_DIR=runtime)
     on_sway = dict(common, WAYLAND_DISPLAY=options.wayland_display, XDG_RUNTIME_DIR=options.wayland_runtime,
                    SWAYSOCK=options.sway_socket)
-    os.environ["DISPLAY"] = options.x_display  # for window_lit()
+    os.environ["DISPLAY"] = options.x_display  # for the window's reader
     shutil.copy(options.picture, os.path.join(GAMEDIR, "picture.ch8"))
     checks = Checks()
-    argument_cases(checks, on_x, options.picture)
-    stop_cases(checks, on_x)
+    argument_cases(checks, on_x, options.picture, options.window_picture)
+    stop_cases(checks, on_x, options.window_picture)
     sway_case(checks, on_sway)
     print(f"{checks.passed} passed, {checks.failed} failed")
     return 1 if checks.failed else 0

@@ -13,57 +13,19 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
-#include "Pipe.h"
+#include "ToolRun.h"
 
 namespace {
 
-// Runs a tool to its end and returns what it wrote on standard output, or
-// nothing when it failed or ran past the deadline.
-std::optional<std::string> runTool(const std::vector<EnvironmentSetting>& display,
-                                   const std::vector<std::string>& arguments, Clock::time_point end) {
-    Pipe output;
-    if (!output.open()) return std::nullopt;
-    const pid_t pid = forkTiedChild();
-    if (pid == 0) {
-        redirect(0, "/dev/null", O_RDONLY);
-        ::dup2(output.writeEnd(), 1);
-        redirect(2, "/dev/null", O_WRONLY);
-        applyEnvironment(display);
-        execute(arguments);
-    }
-    output.closeWriteEnd();
-    std::string text;
-    while (output.readSome(text, end)) {
-    }
-    int status = 0;
-    if (!sleepUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, end)) {
-        killChild(pid);
-        return std::nullopt;
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-    return text;
-}
-
-// The pixels of a binary PPM image (P6, 8 bits a component), as the 16-bit
-// surface's colours; nothing unless it is exactly width x height.
-std::optional<std::vector<Rgb565>> fromPpm(const std::string& image, int width, int height) {
-    std::istringstream in(image);
-    std::string magic;
-    int w = 0, h = 0, maximum = 0;
-    in >> magic >> w >> h >> maximum;
-    if (!in || magic != "P6" || w != width || h != height || maximum != 255) return std::nullopt;
-    in.get();  // the one blank after the header
-    const std::size_t start = static_cast<std::size_t>(in.tellg());
-    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    if (image.size() < start + 3 * count) return std::nullopt;
-    std::vector<Rgb565> pixels;
-    pixels.reserve(count);
-    for (std::size_t k = 0; k < count; ++k) {
-        const auto component = [&](int c) { return static_cast<unsigned char>(image[start + 3 * k + c]); };
-        pixels.push_back(from8Bit(component(0), component(1), component(2)));
-    }
-    return pixels;
+// What a tool wrote on standard output, when it ran to its end by the
+// deadline with status 0; nothing otherwise.
+std::optional<std::string> outputOfTool(const std::vector<EnvironmentSetting>& display,
+                                        const std::vector<std::string>& arguments, Clock::time_point end) {
+    const std::optional<ToolRun> run = runTool(display, arguments, end);
+    if (!run || !run->succeeded()) return std::nullopt;
+    return run->output;
 }
 
 }  // namespace
@@ -188,25 +150,27 @@ std::vector<EnvironmentSetting> WaylandCompositor::display() const {
 }
 
 bool WaylandCompositor::command(const std::string& text, Clock::time_point end) {
-    return runTool(display(), {"swaymsg", "-s", commandSocket, text}, end).has_value();
+    return outputOfTool(display(), {"swaymsg", "-s", commandSocket, text}, end).has_value();
 }
 
 bool WaylandCompositor::hasKeyboard(Clock::time_point end) {
-    const auto inputs = runTool(display(), {"swaymsg", "-s", commandSocket, "-r", "-t", "get_inputs"}, end);
+    const auto inputs = outputOfTool(display(), {"swaymsg", "-s", commandSocket, "-r", "-t", "get_inputs"}, end);
     return inputs && inputs->find("\"type\": \"keyboard\"") != std::string::npos;
 }
 
 bool WaylandCompositor::type(const std::vector<std::string>& keys, Clock::time_point end) {
     std::vector<std::string> arguments{"wtype"};
     arguments.insert(arguments.end(), keys.begin(), keys.end());
-    return runTool(display(), arguments, end).has_value();
+    return outputOfTool(display(), arguments, end).has_value();
 }
 
 std::optional<std::vector<Rgb565>> WaylandCompositor::pixels(int left, int top, int width, int height,
                                                             Clock::time_point end) {
     const std::string region = std::to_string(left) + "," + std::to_string(top) + " " + std::to_string(width) +
                                "x" + std::to_string(height);
-    const auto image = runTool(display(), {"grim", "-g", region, "-t", "ppm", "-"}, end);
+    const auto image = outputOfTool(display(), {"grim", "-g", region, "-t", "ppm", "-"}, end);
     if (!image) return std::nullopt;
-    return fromPpm(*image, width, height);
+    std::optional<PixelImage> picture = fromPpm(*image);
+    if (!picture || picture->width != width || picture->height != height) return std::nullopt;
+    return std::move(picture->pixels);
 }

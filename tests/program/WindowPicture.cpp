@@ -1,5 +1,7 @@
 #include "WindowPicture.h"
 
+#include <sstream>
+
 const std::vector<std::uint8_t> watchRom = {
     0x00, 0xFF,  // 200  high resolution
     0xA2, 0x22,  // 202  I = cross
@@ -50,6 +52,25 @@ const Rgb565 black = from8Bit(0, 0, 0);
 const Rgb565 white = from8Bit(255, 255, 255);
 const Rgb565 grey = from8Bit(30, 30, 30);
 const Rgb565 unreadable = {-1, -1, -1};
+
+std::optional<PixelImage> fromPpm(const std::string& bytes) {
+    std::istringstream in(bytes);
+    std::string magic;
+    PixelImage image;
+    int maximum = 0;
+    in >> magic >> image.width >> image.height >> maximum;
+    if (!in || magic != "P6" || image.width <= 0 || image.height <= 0 || maximum != 255) return std::nullopt;
+    in.get();  // the one blank after the header
+    const std::size_t start = static_cast<std::size_t>(in.tellg());
+    const std::size_t count = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
+    if (bytes.size() < start + 3 * count) return std::nullopt;
+    image.pixels.reserve(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const auto component = [&](int c) { return static_cast<unsigned char>(bytes[start + 3 * k + c]); };
+        image.pixels.push_back(from8Bit(component(0), component(1), component(2)));
+    }
+    return image;
+}
 
 std::string expectedCells(const char* const* art, int artRows) {
     std::string all;

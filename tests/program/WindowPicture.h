@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,15 @@ struct Screenshot {
     std::vector<Rgb565> pixels;  // windowWidth x windowHeight, row-major
     Rgb565 at(int x, int y) const { return pixels[y * windowWidth + x]; }
 };
+
+// A picture of any size, as the 16-bit surface's colours, row-major.
+struct PixelImage {
+    int width = 0, height = 0;
+    std::vector<Rgb565> pixels;
+};
+// A binary PPM image (P6, 8 bits a component), as a screencopy client (grim)
+// writes one; nothing when the bytes are not one.
+std::optional<PixelImage> fromPpm(const std::string& bytes);
 
 // The expected picture area: the art in the top-left corner, dark elsewhere.
 std::string expectedCells(const char* const* art, int artRows);

@@ -16,6 +16,7 @@
 // what only X has skips on Wayland and says so.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -32,6 +33,7 @@
 #include "DisplaySession.h"
 #include "ProgramRoms.h"
 #include "ProgramRun.h"
+#include "ToolRun.h"
 #include "WindowPicture.h"
 #include "XSession.h"
 #include "host/Surroundings.h"
@@ -222,6 +224,45 @@ TEST_P(Window, HeldKeyReachesTheMachineThroughTheKeyMappingFile) {
     session->releaseKey("Return");
     EXPECT_EQ(awaitCells(grey, crossCells), crossCells);
     EXPECT_EQ(program->standardError(), "");
+}
+
+// The reader that the scripts and the package's tests run on X
+// (window-picture.cpp) sees the window as these tests do: no window before
+// the program's; the first frame's cross on black, lit cells but no picture
+// yet (its dark cells are not the grey); with Return held, the cross and the
+// bar on the grey, a picture, the left-most lit cell in column 1; no window
+// once Escape has ended the program.
+TEST_P(Window, TheScriptsReaderSeesTheWindowAsTheTestsDo) {
+    if (x() == nullptr) GTEST_SKIP() << "the reader reads an X server";
+    // Looks until the reader's exit status and line (its hash aside) are the
+    // ones expected; the last look when the deadline passes.
+    const auto awaitLook = [&](const std::string& expected, const std::string& only = "") {
+        const auto end = waitEnd();
+        std::string seen;
+        do {
+            std::vector<std::string> command{WINDOW_PICTURE};
+            if (!only.empty()) command.push_back(only);
+            if (const auto run = runTool(session->display(), command, end); run && WIFEXITED(run->status)) {
+                seen = std::to_string(WEXITSTATUS(run->status)) + " " + run->output.substr(0, run->output.find(" hash "));
+                if (seen == expected) break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        } while (Clock::now() < end);
+        return seen;
+    };
+    EXPECT_EQ(awaitLook("2 "), "2 ");
+    writeWatchRom("watch.ch8");
+    write("watch", "13=5\n");
+    ASSERT_NO_FATAL_FAILURE(startShowingTheCross({"watch.ch8"}));
+    EXPECT_EQ(awaitLook("1 lit 5 dark 0 mixed 8187 outside 0 left 1"), "1 lit 5 dark 0 mixed 8187 outside 0 left 1");
+    session->holdKey("Return");
+    EXPECT_EQ(awaitCells(grey, crossAndBarCells), crossAndBarCells);
+    EXPECT_EQ(awaitLook("0 lit 9 dark 8183 mixed 0 outside 0 left 1"), "0 lit 9 dark 8183 mixed 0 outside 0 left 1");
+    EXPECT_EQ(awaitLook("0 9\n", "lit"), "0 9\n");
+    session->releaseKey("Return");
+    ASSERT_NO_FATAL_FAILURE(pressAndRelease("Escape"));
+    EXPECT_EQ(waitForExit(), 0);
+    EXPECT_EQ(awaitLook("2 "), "2 ");
 }
 
 // The keyboard's keys whose SDL symbol is an input code of the key map. Each

@@ -18,30 +18,35 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::seconds startLimit{5};
 
-// The arguments of xvfb-arguments, for a server of that depth.
-std::vector<std::string> serverArguments(const std::string& depth) {
+// The command line of xvfb-arguments, for a server of that depth that names
+// its display on that descriptor.
+std::vector<std::string> serverCommand(const std::string& depth, int displayDescriptor) {
     std::ifstream file(XVFB_ARGUMENTS);
-    std::vector<std::string> arguments;
+    std::vector<std::string> command{"Xvfb"};
     for (std::string line; std::getline(file, line);) {
         if (line.rfind('#', 0) == 0) continue;
         std::istringstream words(line);
         for (std::string word; words >> word;) {
+            if (word == "FD") word = std::to_string(displayDescriptor);
             const std::size_t at = word.find("DEPTH");
             if (at != std::string::npos) word.replace(at, 5, depth);
-            arguments.push_back(word);
+            command.push_back(word);
         }
     }
-    return arguments;
+    return command;
 }
 
 }  // namespace
 
 XServer::XServer() {
-    const std::vector<std::string> arguments = serverArguments("24");
     int fds[2];
-    if (arguments.empty() || ::pipe(fds) != 0) return;
-    std::vector<std::string> argv{"Xvfb", "-displayfd", std::to_string(fds[1])};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    if (::pipe(fds) != 0) return;
+    const std::vector<std::string> argv = serverCommand("24", fds[1]);
+    if (argv.size() == 1) {  // no arguments read
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return;
+    }
     pid = forkTiedChild();
     if (pid == 0) {
         ::close(fds[0]);

@@ -7,6 +7,9 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
+
+#include "XWindowPicture.h"
 
 namespace {
 
@@ -68,16 +71,9 @@ pid_t XSession::ownerOf(unsigned long candidate) {
 }
 
 // The program's window as a window manager sees it: a top-level window on
-// the screen (mapped), titled Velmora, made by the program's process.
+// the screen titled Velmora, made by the program's process.
 bool XSession::isTheProgramsWindow(unsigned long candidate, pid_t pid) {
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(x, candidate, &attributes) || attributes.map_state != IsViewable) return false;
-    if (ownerOf(candidate) != pid) return false;
-    char* title = nullptr;
-    if (!XFetchName(x, candidate, &title) || title == nullptr) return false;
-    const bool titled = std::string(title).rfind("Velmora", 0) == 0;
-    XFree(title);
-    return titled;
+    return isVelmoraWindow(x, candidate) && ownerOf(candidate) == pid;
 }
 
 bool XSession::findWindow(Program& program, Clock::time_point end) {
@@ -121,34 +117,13 @@ std::optional<std::string> XSession::iconTitle() {
     return title;
 }
 
-// What the screen shows where the window is: the window's own pixels and
-// those of anything SDL put inside it.
+// What the screen shows where the window is (XWindowPicture.h).
 std::optional<DisplaySession::Picture> XSession::picture(Program&, Clock::time_point) {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(x, window, &attributes)) return std::nullopt;
-    const Window root = DefaultRootWindow(x);
-    int left = 0, top = 0;
-    Window child;
-    if (!XTranslateCoordinates(x, window, root, 0, 0, &left, &top, &child)) return std::nullopt;
-    XImage* image = XGetImage(x, root, left, top, windowWidth, windowHeight, AllPlanes, ZPixmap);
-    if (image == nullptr) return std::nullopt;
-    Picture picture{Screenshot{std::vector<Rgb565>(windowWidth * windowHeight, unreadable)},
-                    attributes.width == windowWidth && attributes.height == windowHeight};
-    // Each component scaled to 8 bits, whatever the server's masks.
-    const auto component = [](unsigned long pixel, unsigned long mask) {
-        int shift = 0;
-        while (mask != 0 && (mask & 1) == 0) { mask >>= 1; ++shift; }
-        return static_cast<int>(((pixel >> shift) & mask) * 255 / mask);
-    };
-    for (int y = 0; y < windowHeight; ++y) {
-        for (int xx = 0; xx < windowWidth; ++xx) {
-            const unsigned long p = XGetPixel(image, xx, y);
-            picture.shot.pixels[y * windowWidth + xx] =
-                from8Bit(component(p, image->red_mask), component(p, image->green_mask), component(p, image->blue_mask));
-        }
-    }
-    XDestroyImage(image);
-    return picture;
+    std::optional<Screenshot> shot = shownPixels(x, window);
+    if (!shot) return std::nullopt;
+    return Picture{std::move(*shot), attributes.width == windowWidth && attributes.height == windowHeight};
 }
 
 unsigned XSession::keyCode(const std::string& key) {
