@@ -1,14 +1,9 @@
-# 64-bit ARM (Debian's arm64): built as for another system, with
+# 64-bit ARM (Debian's arm64), built as for another system:
 # crossbuild-essential-arm64's compilers, the architecture's pkg-config
-# (which reads the arm64 libraries' .pc files where multiarch puts them),
-# and qemu's user mode (qemu-user-static) running the test programs on the
-# build machine.
-#
-# These names are written here alone: the arm64 preset (CMakePresets.json)
-# and the bundles' builds (scripts/bundle.sh) configure with this file, the
-# build root mounts this machine's emulator where it says
-# (scripts/build-root.sh), and the handheld guest's C programs are built
-# with its C compiler (toolchain_setting in scripts/lib.sh).
+# (which reads the arm64 libraries' .pc files where multiarch puts them) and
+# qemu's user mode (qemu-user-static) running the test programs on the
+# build machine. The one place these names are written; what reads them:
+# docs/DEVELOPING.md, "Cross builds and ARM unit tests".
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
