@@ -124,7 +124,10 @@ handheld_modules_virt=(uinput joydev virtio_mmio virtio_gpu)
 handheld_kmsdrm=no
 [ "$handheld_suite" != bookworm ] && handheld_kmsdrm=yes
 [ "$handheld_kmsdrm" = yes ] && handheld_modules_virt+=(evdev)
-handheld_triplet=$(arm_triplet "$handheld_architecture")
+# The guest's own C programs are single files, built here as static
+# programs with the C compiler of the architecture's toolchain file, the
+# one the ARM presets build with (scripts/lib.sh's toolchain_setting).
+handheld_cc=$(toolchain_setting "$handheld_architecture" CMAKE_C_COMPILER) || return 1
 handheld_qemu=qemu-system-arm
 [ "$handheld_architecture" = arm64 ] && handheld_qemu=qemu-system-aarch64
 handheld_cache=$handheld_root/$velmora_build/handheld/$handheld_system
@@ -152,7 +155,7 @@ fi
 handheld_panel=${VELMORA_HANDHELD_PANEL:-320x240}
 [[ "$handheld_panel" =~ ^[0-9]+x[0-9]+$ ]] || { echo "handheld: VELMORA_HANDHELD_PANEL is '$handheld_panel', not WIDTHxHEIGHT" >&2; return 1; }
 # The host's tools for building the guest, booting it and talking to it.
-require_commands test "$handheld_qemu" mmdebstrap cpio depmod modprobe dtc flock "$handheld_triplet-gcc" \
+require_commands test "$handheld_qemu" mmdebstrap cpio depmod modprobe dtc flock "$handheld_cc" \
   readelf python3
 
 # The machine's own Debian sources with the system's suite: every source
@@ -378,7 +381,7 @@ handheld_stage() {  # staging
 # A static program for the guest, cross-built from one C file.
 handheld_cross_cc() {  # out source
   mkdir -p "$(dirname "$1")"
-  "$handheld_triplet-gcc" -O2 -Wall -Wextra -static -o "$1" "$2"
+  "$handheld_cc" -O2 -Wall -Wextra -static -o "$1" "$2"
 }
 
 # The QEMU command for the board, one word a line, for an initramfs INITRD.

@@ -15,7 +15,8 @@
 #   build-root.sh build ARM_ARCH [--test]
 #                                       a CMake build of this source with the
 #                                       configure preset ARM_ARCH (armhf, arm64:
-#                                       CMakePresets.json, which names its directory):
+#                                       CMakePresets.json, which names its directory
+#                                       and the architecture's toolchain file):
 #                                       the program, its unit tests and the handheld
 #                                       benchmark's references; --test runs the
 #                                       unit tests, under qemu's user mode
@@ -38,7 +39,8 @@
 #
 # Each build runs in a mount and PID namespace of its own (lib.sh's
 # run_in_root): /proc, the directories it works in and this machine's static
-# qemu (for the tests) are mounted into the root there, so nothing stays
+# qemu (for the tests, at the path the architecture's toolchain file names
+# as its emulator) are mounted into the root there, so nothing stays
 # mounted and nothing started there outlives the build, however it ends.
 # Needs root.
 source "$(dirname "$0")/lib.sh"
@@ -67,6 +69,12 @@ esac
 [ "$mode" != build ] || [ "$architecture" != "$native" ] \
   || fail "the $native build is scripts/build.sh's; the root's CMake builds are the ARM ones"
 
+# The emulators the ARM toolchain files name, which each build mounts from
+# this machine: the root holds an empty file at each path to mount over.
+emulators=()
+for arch in "${foreign[@]}"; do
+  emulators+=("\"\$1$(toolchain_setting "$arch" CMAKE_CROSSCOMPILING_EMULATOR)\"")
+done
 # The root's options, beside debian_root's own. Its apt lists and the
 # packages it was made of stay in it, for the builds' apt-get build-dep
 # --no-download.
@@ -78,7 +86,7 @@ deps=/tmp/velmora-build-deps
 root_options=(--architectures="$native,$(IFS=,; echo "${foreign[*]}")"
   --include="$(printf 'crossbuild-essential-%s,' "${foreign[@]}")reprotest,faketime,locales-all"
   --skip=cleanup/apt/lists --skip=cleanup/apt/cache --key-file=debian/control
-  --customize-hook="mkdir -p \"\$1$deps/debian\" \"\$1/build\" \"\$1/src\"; touch \"\$1/usr/bin/qemu-user\""
+  --customize-hook="mkdir -p \"\$1$deps/debian\" \"\$1/build\" \"\$1/src\"; touch ${emulators[*]}"
   --customize-hook="copy-in debian/control debian/changelog $deps/debian"
   --customize-hook="chroot \"\$1\" $build_dep -P nocheck $deps")
 for arch in "${foreign[@]}"; do
@@ -94,22 +102,23 @@ root=$(debian_root directory "$suite" apt "${root_options[@]}") || fail "no buil
 # in_root DIRECTORY MOUNT WORKDIR COMMAND ARGUMENT...: runs the shell command
 # line COMMAND (its arguments as $1, $2, ...) in the root (lib.sh's
 # run_in_root), in WORKDIR, with DIRECTORY mounted at MOUNT (/src, or a
-# directory of /build) and this machine's static qemu at /usr/bin/qemu-user,
+# directory of /build) and this machine's static qemu where the toolchain
+# file of the build's architecture names its emulator (where it names one),
 # after apt-get build-dep has installed the build dependencies of the source
 # in WORKDIR for the build's architecture and profiles ($build_dep_options).
 in_root() {
   local source=$1 mount=$2 workdir=$3 command=$4
   shift 4
-  local qemu=/usr/bin/qemu-arm-static mounts=()
-  [ "$architecture" != arm64 ] || qemu=/usr/bin/qemu-aarch64-static
+  local mounts=()
   # A directory of /build gets its mount point on a file system of the namespace.
   [[ $mount != /build/* ]] || mounts+=(--tmpfs /build)
   mounts+=(--bind "$source:$mount")
-  [ ! -x "$qemu" ] || mounts+=(--bind "$qemu:/usr/bin/qemu-user")
+  [ -z "$emulator" ] || [ ! -x "$emulator" ] || mounts+=(--bind "$emulator:$emulator")
   run_in_root "$root" "${mounts[@]}" -- "cd '$workdir' && apt-get build-dep -y -q -o APT::Install-Recommends=false \
     -o Dpkg::Use-Pty=0 --no-download $build_dep_options ./ >/dev/null && $command" "$@"
 }
 
+emulator=$(toolchain_setting "$architecture" CMAKE_CROSSCOMPILING_EMULATOR)
 build_dep_options=-Pnocheck
 [ "$architecture" = "$native" ] || build_dep_options="-a $architecture -Pcross,nocheck"
 build_command="env DEB_BUILD_OPTIONS='nocheck parallel=$velmora_jobs' dpkg-buildpackage -b -us -uc $build_dep_options"
@@ -155,18 +164,19 @@ fi
 # The CMake build, as its preset says: the cross compiler, the
 # architecture's pkg-config and libraries, and qemu's user mode running each
 # test program (it finds the architecture's loader and libraries where
-# multiarch puts them).
+# multiarch puts them), all of them named by the toolchain file.
 relative=$(preset_directory "$architecture")
 directory=$PWD/$relative
 # A directory configured elsewhere (outside the root, before the root made the
-# ARM builds) is built again from nothing.
-if [ -e "$directory/CMakeCache.txt" ] && ! grep -qx 'CMAKE_HOME_DIRECTORY:INTERNAL=/src' "$directory/CMakeCache.txt"; then
+# ARM builds) or without the toolchain file (before the presets named one)
+# is built again from nothing: CMake reads a toolchain file only when it
+# first configures a directory.
+if [ -e "$directory/CMakeCache.txt" ] && ! { grep -qx 'CMAKE_HOME_DIRECTORY:INTERNAL=/src' "$directory/CMakeCache.txt" \
+     && grep -qx "CMAKE_TOOLCHAIN_FILE:FILEPATH=/src/$(toolchain_file "$architecture")" "$directory/CMakeCache.txt"; }; then
   rm -rf "$directory"
 fi
 mkdir -p "$directory"
-processor=arm
-[ "$architecture" != arm64 ] || processor=aarch64
-[ "$run_tests_too" = no ] || require_commands package "qemu-$processor-static"
+[ "$run_tests_too" = no ] || require_commands package "$emulator"
 build_dep_options="-a $architecture -Pcross"
 steps='cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j"$VELMORA_JOBS"'
 [ "$run_tests_too" = no ] || steps+=' && bash -c "source scripts/lib.sh && run_tests \"\$0\" unit" "$2"'

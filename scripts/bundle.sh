@@ -34,7 +34,9 @@
 # there from Debian's source (apt-get source, unpacked in the root when it
 # is made), against that SDL 2.
 # Debian 11's CMake (3.18) cannot read CMakePresets.json (version 6), so the
-# program is configured there with the cache variables the presets hold.
+# program and sdl12-compat are configured there with the toolchain file of
+# each architecture that the ARM presets name (cmake/toolchains/; x86-64's
+# is the bundles' alone).
 # It links the C++ runtime (libstdc++, libgcc_s) of Debian 11's GCC 10
 # dynamically, as the images have their own, and carries its library folder
 # as DT_RPATH (VELMORA_LIBRARY_FOLDER): the bundle's program and the
@@ -66,7 +68,7 @@ release_date=$(dpkg-parsechangelog -STimestamp)
 out=$PWD/$velmora_build/bundles
 mkdir -p "$out"
 
-# Debian's architecture, the GNU triplet and CMake's processor of each bundle.
+# Debian's architecture of each bundle, which names its toolchain file.
 debian_architecture() { case $1 in aarch64) echo arm64 ;; armhf) echo armhf ;; x86_64) echo amd64 ;; *) return 1 ;; esac; }
 for architecture in "${architectures[@]}"; do
   debian_architecture "$architecture" >/dev/null || fail "no bundle for '$architecture': aarch64, armhf or x86_64"
@@ -98,21 +100,17 @@ in_bundle_root() {
 # with Debian's hardening flags for the architecture, then the bundle, then
 # the port's program and library folder in work-ARCH/port/.
 build_steps='
-arch=$1 triplet=$2 processor=$3 name=$4 tests=$5
+arch=$1 toolchain=$2 name=$3 tests=$4
 # The date of the release, not of the build, for what sdl12-compat builds in.
-export SOURCE_DATE_EPOCH=$6
+export SOURCE_DATE_EPOCH=$5
 work=/out/work-$arch
 bundle=/out/velmora-$name
 rm -rf "$work" "$bundle"
 mkdir -p "$work"
 eval "$(DEB_HOST_ARCH=$arch DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
 export CFLAGS CXXFLAGS CPPFLAGS LDFLAGS
-cross="-DCMAKE_C_COMPILER=$triplet-gcc -DCMAKE_CXX_COMPILER=$triplet-g++ -DPKG_CONFIG_EXECUTABLE=/usr/bin/$triplet-pkg-config"
-# Built as for another system, x86-64 too: the tests built are the unit
-# tests alone, as in the ARM builds; those that start the program in a
-# display server are the native build'"'"'s (its harness needs a newer glibc).
-cross="$cross -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_SYSTEM_PROCESSOR=$processor"
-[ "$arch" = amd64 ] || cross="$cross -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/qemu-$processor-static"
+# Built as for another system, x86-64 too (its toolchain file says why).
+cross=-DCMAKE_TOOLCHAIN_FILE=/src/$toolchain
 cmake -S /usr/src/sdl12-compat/source -B "$work/sdl12-compat" -DCMAKE_BUILD_TYPE=Release -DSDL12TESTS=OFF \
   -DCMAKE_INSTALL_PREFIX="$work/prefix" -DCMAKE_INSTALL_LIBDIR=lib $cross >"$work/sdl12-compat.log" 2>&1
 cmake --build "$work/sdl12-compat" -j"$VELMORA_JOBS" >>"$work/sdl12-compat.log"
@@ -134,8 +132,11 @@ if [ "$tests" = ON ]; then
     || { tail -n 40 "$work/tests.log"; exit 1; }
   echo "unit tests of the $name program: $(grep "tests passed" "$work/tests.log")"
 fi
-# install_stripped MODE FILE DESTINATION
-install_stripped() { install -m "$1" "$2" "$3" && $triplet-strip --strip-unneeded "$3"; }
+# install_stripped MODE FILE DESTINATION, with the architecture'"'"'s strip, which
+# CMake found beside the toolchain'"'"'s compilers.
+strip=$(sed -n "s/^CMAKE_STRIP:FILEPATH=//p" "$work/velmora/CMakeCache.txt")
+[ -n "$strip" ] || { echo "no CMAKE_STRIP in $work/velmora/CMakeCache.txt"; exit 1; }
+install_stripped() { install -m "$1" "$2" "$3" && "$strip" --strip-unneeded "$3"; }
 mkdir -p "$bundle/bin" "$bundle/libs" "$bundle/licenses"
 install_stripped 755 "$work/velmora/velmora" "$bundle/bin/velmora"
 install_stripped 644 "$work/prefix/lib/libSDL-1.2.so.0" "$bundle/libs/libSDL-1.2.so.0"
@@ -153,12 +154,10 @@ cp "$bundle/libs/libSDL-1.2.so.0" "$work/port/libs.$name/"
 for architecture in "${architectures[@]}"; do
   start=$(date +%s)
   arch=$(debian_architecture "$architecture")
-  triplet=x86_64-linux-gnu processor=x86_64
-  [ "$arch" = amd64 ] || { triplet=$(arm_triplet "$arch"); processor=arm; }
-  [ "$arch" != arm64 ] || processor=aarch64
+  toolchain=$(toolchain_file "$arch") || fail "no toolchain file for the $architecture bundle"
   tests=OFF
   [ "$run_tests_too" = no ] || tests=ON
-  in_bundle_root "$build_steps" "$arch" "$triplet" "$processor" "$architecture" "$tests" "$release_date" \
+  in_bundle_root "$build_steps" "$arch" "$toolchain" "$architecture" "$tests" "$release_date" \
     || fail "the $architecture bundle could not be built (logs: $out/work-$arch/)"
   # The folder's name has no dot: the key mapping file is the ROM's path up
   # to its first dot, so a dotted folder would hide the demo's from it.

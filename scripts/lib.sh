@@ -7,7 +7,8 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 # The build configurations are CMakePresets.json's: native (scripts/build.sh),
 # test (scripts/test.sh), sanitize, fuzz, armhf and arm64 (made in the build
-# root, scripts/build-root.sh), each with its own directory.
+# root, scripts/build-root.sh, with the toolchain files below), each with its
+# own directory.
 #
 # preset_directory PRESET: that configure preset's build directory, relative
 # to the source.
@@ -26,14 +27,27 @@ PY
 # scripts use without asking for it each time.
 velmora_build=build
 
-# arm_triplet [armhf|arm64]: the GNU triplet of that Debian architecture,
-# as its cross compiler (crossbuild-essential-ARCH) is named: the handheld's
-# guest tools are built with it (the ARM presets name the same compilers).
-arm_triplet() {
-  case "${1:-armhf}" in
-    arm64) echo aarch64-linux-gnu ;;
-    *) echo arm-linux-gnueabihf ;;
-  esac
+# The builds made as for another system (the ARM presets and the bundles)
+# configure with a CMake toolchain file of their Debian architecture,
+# cmake/toolchains/ARCH.cmake (armhf, arm64, and amd64 for the bundles): the
+# one home of the cross compilers' names, the target system and the
+# emulator that runs the test programs here.
+#
+# toolchain_file ARCH: that file's path, relative to the source; fails where
+# the architecture has none.
+toolchain_file() {
+  local file=cmake/toolchains/$1.cmake
+  [ -f "$file" ] || { echo "$(basename "$0"): no toolchain file for '$1' (cmake/toolchains/)" >&2; return 1; }
+  echo "$file"
+}
+
+# toolchain_setting ARCH VARIABLE: what that toolchain file sets VARIABLE to
+# (CMAKE_C_COMPILER, CMAKE_CROSSCOMPILING_EMULATOR), as CMake reads it; empty
+# where it sets none.
+toolchain_setting() {
+  local file
+  file=$(toolchain_file "$1") || return 1
+  cmake -D toolchain="$PWD/$file" -D variable="$2" -P cmake/ToolchainSetting.cmake
 }
 
 # Parallel jobs for builds and test runs: one per core, at most 8, unless

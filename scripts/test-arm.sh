@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds Velmora for the handheld and runs its unit tests on the build
 # machine through qemu's user mode, in the build root (scripts/build-root.sh:
-# CTest and the test discovery run every ARM program through qemu-arm for
-# armhf, qemu-aarch64 for arm64).
+# CTest and the test discovery run every ARM program through the emulator
+# that the architecture's toolchain file names, cmake/toolchains/ARCH.cmake).
 #
 # Only the tests labelled unit run here: the program and window tests start
 # the program on the dummy driver or under Xvfb, which on this machine is an

@@ -90,7 +90,7 @@ with zipfile.ZipFile(sys.argv[1]) as zipped:
   if [ "$handheld_architecture" = armhf ]; then
     cfw=muOS
     mkdir -p "$stage/opt/cfw/lib"
-    "$handheld_triplet-gcc" -shared -nostdlib -Wl,-soname,libSDL-1.2.so.0 -o "$stage/opt/cfw/lib/libSDL-1.2.so.0" -x c /dev/null
+    "$handheld_cc" -shared -nostdlib -Wl,-soname,libSDL-1.2.so.0 -o "$stage/opt/cfw/lib/libSDL-1.2.so.0" -x c /dev/null
   fi
   echo "CFW_NAME=\"$cfw\"" >> "$control/device_info.txt"
   echo "$cfw" > "$stage/handheld/cfw"
