@@ -1,5 +1,5 @@
 # shellcheck shell=bash
-# The handheld benchmark, sourced by scripts/bench-handheld.sh after scripts/lib.sh.
+# The handheld benchmark, sourced by scripts/bench/bench-handheld.sh after scripts/lib.sh.
 # What Velmora costs on the emulated handheld, in ARM instructions: exact and
 # the same on every host. The guest is the handheld stage's
 # (handheld/guest.sh: its cached root and kernel, the package of the
@@ -34,7 +34,7 @@
 # Unconfigured, the default: both stacks in turn, each a run of its own.
 if [ -z "${VELMORA_HANDHELD_SYSTEM:-}" ] && [ -z "${VELMORA_HANDHELD_MACHINE:-}" ]; then
   for system in bookworm-armhf trixie-arm64; do
-    VELMORA_HANDHELD_SYSTEM=$system bash scripts/bench-handheld.sh "$@"
+    VELMORA_HANDHELD_SYSTEM=$system bash scripts/bench/bench-handheld.sh "$@"
   done
   exit 0
 fi
@@ -57,15 +57,15 @@ need_packages test
 
 # The ARM build holds the bare references. The package is the handheld
 # stage's (scripts/package.sh) when no source of the program is newer, else
-# one made here in the build root (scripts/build-root.sh).
+# one made here in the build root (scripts/release/build-root.sh).
 source handheld/guest.sh
-bash scripts/build-arm.sh "$handheld_architecture" >/dev/null
+bash scripts/release/build-arm.sh "$handheld_architecture" >/dev/null
 arm_build=$(preset_directory "$handheld_architecture")
 run=$(mktemp -d /tmp/velmora-bench-handheld-XXXXXX)
 remove_on_exit "$run"
 deb=$velmora_packages/velmora_$(velmora_version)_$handheld_architecture.deb
 if [ ! -e "$deb" ] || [ -n "$(find app machine input video cmake debian CMakeLists.txt -newer "$deb" -print -quit)" ]; then
-  bash scripts/build-root.sh package "$handheld_architecture" "$run/package"
+  bash scripts/release/build-root.sh package "$handheld_architecture" "$run/package"
   deb=$(ls "$run"/package/$(handheld_deb_pattern))
 fi
 
@@ -153,10 +153,10 @@ fi
 # other systems' carry theirs. The default run makes both stacks' tables.
 section=$handheld_machine
 [ "$handheld_system" = bookworm-armhf ] || section=$handheld_system-$handheld_machine
-command_line="VELMORA_HANDHELD_SYSTEM=$handheld_system VELMORA_HANDHELD_MACHINE=$handheld_machine bash scripts/bench-handheld.sh"
+command_line="VELMORA_HANDHELD_SYSTEM=$handheld_system VELMORA_HANDHELD_MACHINE=$handheld_machine bash scripts/bench/bench-handheld.sh"
 case "$handheld_system/$handheld_machine" in
-  bookworm-armhf/vexpress | trixie-arm64/virt) command_line="bash scripts/bench-handheld.sh" ;;
-  bookworm-armhf/virt) command_line="VELMORA_HANDHELD_MACHINE=virt bash scripts/bench-handheld.sh" ;;
+  bookworm-armhf/vexpress | trixie-arm64/virt) command_line="bash scripts/bench/bench-handheld.sh" ;;
+  bookworm-armhf/virt) command_line="VELMORA_HANDHELD_MACHINE=virt bash scripts/bench/bench-handheld.sh" ;;
 esac
 python3 - "$log" "$measure" "$section" "$command_line" "$smoke" <<'PY'
 import re, sys
@@ -262,4 +262,4 @@ else:
 open(path, "w").write(text)
 PY
 # The headline and the stacks side by side are made from these tables.
-python3 scripts/performance_headline.py
+python3 scripts/bench/performance_headline.py

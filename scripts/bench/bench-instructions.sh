@@ -3,8 +3,8 @@
 # benchmarks under valgrind's callgrind and prints the instructions executed
 # per Cpu::step and per Cpu::render beside the bare references. The counts
 # do not depend on how busy the machine is, so they check the ratios of
-# scripts/bench.sh when its timings are noisy.
-source "$(dirname "$0")/lib.sh"
+# scripts/bench/bench.sh when its timings are noisy.
+source "$(dirname "$0")/../lib.sh"
 need_packages profile
 bash scripts/build.sh -DVELMORA_BENCHMARKS=ON >/dev/null
 out=$(mktemp /tmp/velmora-callgrind-XXXXXX)

@@ -10,7 +10,7 @@
 # slower than its pacing, so they say nothing about instructions per second.
 #
 #   bench-workloads.sh [seconds of the window, default 4]
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../lib.sh"
 window=${1:-4}
 need_packages profile
 bash scripts/build.sh -DVELMORA_HANDHELD_REFERENCES=ON >/dev/null

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and runs them, then prints each figure of Velmora
 # beside its bare reference from the same run, with their ratio.
-#   scripts/bench.sh [extra benchmark options, e.g. --benchmark_filter=render]
+#   scripts/bench/bench.sh [extra benchmark options, e.g. --benchmark_filter=render]
 # Each benchmark runs 5 times in random order; the medians are compared.
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../lib.sh"
 need_packages test
 bash scripts/build.sh -DVELMORA_BENCHMARKS=ON >/dev/null
 json=$(mktemp /tmp/velmora-bench-XXXXXX.json)

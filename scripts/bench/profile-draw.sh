@@ -24,7 +24,7 @@
 #   profile-draw.sh [seconds of the window, default 8] [settling seconds, default 40]
 # (under valgrind on a busy machine, the OpenGL runs can take more than 15 s
 # to show their first frame)
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../lib.sh"
 window=${1:-8}
 settle=${2:-40}
 need_packages profile
