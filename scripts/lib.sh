@@ -14,14 +14,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # preset_directory PRESET: that configure preset's build directory, relative
 # to the source.
 preset_directory() {
-  python3 - "$1" <<'PY'
-import json, sys
-presets = {preset["name"]: preset for preset in json.load(open("CMakePresets.json"))["configurePresets"]}
-preset = presets[sys.argv[1]]
-while "binaryDir" not in preset:
-    preset = presets[preset["inherits"]]
-print(preset["binaryDir"].replace("${sourceDir}/", ""))
-PY
+  cmake -D preset="$1" -P cmake/PresetDirectory.cmake
 }
 
 # The native build directory, that of the native and test presets, which the
