@@ -189,30 +189,7 @@ if made aarch64 && made armhf && made x86_64; then
   install -m 644 roms/demo.ch8 roms/demo "$folder/velmora/"
   install -m 644 LICENSE "$folder/velmora/licenses/LICENSE.velmora.txt"
   install -m 644 "$out/velmora-aarch64/licenses/sdl12-compat" "$folder/velmora/licenses/LICENSE.sdl12-compat.txt"
-  python3 - "$folder" "$port/velmora.zip" "$release_date" <<'PY'
-import os, sys, time, zipfile
-folder, archive, release_date = sys.argv[1:]
-directory = "velmora"
-# Each entry: its name in the zip, and the file of the folder it holds.
-entries = {"Velmora.sh": "Velmora.sh"}
-for base, _, names in os.walk(os.path.join(folder, directory)):
-    for name in names:
-        path = os.path.relpath(os.path.join(base, name), folder)
-        entries[path] = path
-for name, written_as in (("README.md", "velmora.md"), ("port.json", "port.json"),
-                         ("gameinfo.xml", "gameinfo.xml"), ("screenshot.png", "screenshot.png")):
-    entries[f"{directory}/{written_as}"] = name
-stamp = time.gmtime(int(release_date))[:6]
-with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as zipped:
-    for name in sorted(entries):
-        path = os.path.join(folder, entries[name])
-        # Each file with its mode and the release's date, not the build's.
-        entry = zipfile.ZipInfo.from_file(path, name)
-        entry.date_time = stamp
-        entry.compress_type = zipfile.ZIP_DEFLATED
-        with open(path, "rb") as source:
-            zipped.writestr(entry, source.read())
-PY
+  python3 scripts/release/port_zip.py "$folder" "$port/velmora.zip" "$release_date"
   python3 scripts/release/port_rules.py "$folder" "$port/velmora.zip"
   port_made=yes
   echo "$name: the port in ${port#"$PWD"/}/velmora/ ($(du -sk "$folder" | cut -f1) KiB) and velmora.zip ($(($(stat -c %s "$port/velmora.zip") / 1024)) KiB)"
