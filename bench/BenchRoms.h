@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-// bench/roms/compute.hex, which scripts/cpu-share.sh runs as well: an endless
+// bench/roms/compute.hex, which scripts/bench/cpu-share.sh runs as well: an endless
 // loop that never draws, 13 instructions per turn of the loop.
 extern const std::vector<std::uint8_t> computeRom;
 

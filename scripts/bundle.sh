@@ -41,14 +41,14 @@
 # dynamically, as the images have their own, and carries its library folder
 # as DT_RPATH (VELMORA_LIBRARY_FOLDER): the bundle's program and the
 # port's are the same build, linked once for each folder.
-# scripts/bundle_floor.py then holds every ELF file to glibc 2.30 and GCC 9's
-# libstdc++, and each program to its run path, and scripts/port_rules.py the
+# scripts/release/bundle_floor.py then holds every ELF file to glibc 2.30 and GCC 9's
+# libstdc++, and each program to its run path, and scripts/release/port_rules.py the
 # port to the catalogue's rules. --test also runs each bundle's unit tests
 # (qemu's user mode for the ARM ones), shows the floor check refusing the
 # desktop build's program, runs the x86-64 bundle and port from folders of
 # hostile names and with hostile library paths under Xvfb in the root
 # (tests/port/folders.py), and the port's launch script on this desktop
-# (scripts/test-port.sh).
+# (scripts/tests/test-port.sh).
 # Needs root (the root is made in mmdebstrap's root mode and entered with
 # chroot).
 source "$(dirname "$0")/lib.sh"
@@ -189,38 +189,15 @@ if made aarch64 && made armhf && made x86_64; then
   install -m 644 roms/demo.ch8 roms/demo "$folder/velmora/"
   install -m 644 LICENSE "$folder/velmora/licenses/LICENSE.velmora.txt"
   install -m 644 "$out/velmora-aarch64/licenses/sdl12-compat" "$folder/velmora/licenses/LICENSE.sdl12-compat.txt"
-  python3 - "$folder" "$port/velmora.zip" "$release_date" <<'PY'
-import os, sys, time, zipfile
-folder, archive, release_date = sys.argv[1:]
-directory = "velmora"
-# Each entry: its name in the zip, and the file of the folder it holds.
-entries = {"Velmora.sh": "Velmora.sh"}
-for base, _, names in os.walk(os.path.join(folder, directory)):
-    for name in names:
-        path = os.path.relpath(os.path.join(base, name), folder)
-        entries[path] = path
-for name, written_as in (("README.md", "velmora.md"), ("port.json", "port.json"),
-                         ("gameinfo.xml", "gameinfo.xml"), ("screenshot.png", "screenshot.png")):
-    entries[f"{directory}/{written_as}"] = name
-stamp = time.gmtime(int(release_date))[:6]
-with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as zipped:
-    for name in sorted(entries):
-        path = os.path.join(folder, entries[name])
-        # Each file with its mode and the release's date, not the build's.
-        entry = zipfile.ZipInfo.from_file(path, name)
-        entry.date_time = stamp
-        entry.compress_type = zipfile.ZIP_DEFLATED
-        with open(path, "rb") as source:
-            zipped.writestr(entry, source.read())
-PY
-  python3 scripts/port_rules.py "$folder" "$port/velmora.zip"
+  python3 scripts/release/port_zip.py "$folder" "$port/velmora.zip" "$release_date"
+  python3 scripts/release/port_rules.py "$folder" "$port/velmora.zip"
   port_made=yes
   echo "$name: the port in ${port#"$PWD"/}/velmora/ ($(du -sk "$folder" | cut -f1) KiB) and velmora.zip ($(($(stat -c %s "$port/velmora.zip") / 1024)) KiB)"
 fi
 
 floor=("${architectures[@]/#/$out/velmora-}")
 [ "$port_made" = no ] || floor+=("$port/velmora/velmora")
-python3 scripts/bundle_floor.py "${floor[@]}"
+python3 scripts/release/bundle_floor.py "${floor[@]}"
 # The x86-64 bundle and the port's program in folders whose names the
 # loader or a shell could misread, and with hostile library paths, under
 # Xvfb in the root, which has SDL 2 and no SDL 1.2 of its own: each loads
@@ -239,7 +216,7 @@ if [ "$run_tests_too" = yes ] && [ "$port_made" = yes ]; then
   echo "$cases"
   echo "$name: the x86-64 bundle and port load their own SDL 1.2 under Xvfb on Debian 11's SDL 2, whatever their folder's name and LD_LIBRARY_PATH"
   # The port's launch script on this desktop, as a device starts it.
-  bash scripts/test-port.sh || fail "the port's launch script fails on this desktop (scripts/test-port.sh)"
+  bash scripts/tests/test-port.sh || fail "the port's launch script fails on this desktop (scripts/tests/test-port.sh)"
 fi
 # The check itself refuses what it is there to refuse: the desktop build's
 # program, which needs Debian 12's glibc (2.34) and an SDL 1.2 from outside,
@@ -250,7 +227,7 @@ if [ "$run_tests_too" = yes ] && [ -x "$velmora_build/velmora" ]; then
   refused=$(mktemp -d)
   remove_on_exit "$refused"
   cp "$velmora_build/velmora" "$refused/"
-  verdict=$(python3 scripts/bundle_floor.py --glibcxx 3.4.20 --cxxabi 1.3.8 "$refused" 2>&1) \
+  verdict=$(python3 scripts/release/bundle_floor.py --glibcxx 3.4.20 --cxxabi 1.3.8 "$refused" 2>&1) \
     && fail "the floor check passes the desktop build's program"
   for fault in 'above GLIBC_2.30' 'above GLIBCXX_3.4.20' 'above CXXABI_1.3.8' 'needs libSDL-1.2.so.0, which is neither' \
                'has no DT_RPATH'; do

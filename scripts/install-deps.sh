@@ -14,7 +14,7 @@
 #                                that date and check them there (dpkg-dev,
 #                                readelf, Python); nothing that builds, as
 #                                nothing is built outside that root
-#   install-deps.sh screenshot   run, and what scripts/screenshot.sh needs
+#   install-deps.sh screenshot   run, and what scripts/release/screenshot.sh needs
 #   install-deps.sh profile      test, and the profilers docs/PERFORMANCE.md uses
 # What no package build could name is listed here: the bundles', the
 # screenshot and profiling tools, and the second SDL 1.2 the tests run on,

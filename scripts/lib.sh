@@ -1,26 +1,20 @@
 # shellcheck shell=bash
 # The chores every script here shares, each written once. A script starts with
-#   source "$(dirname "$0")/lib.sh"
+#   source "$(dirname "$0")/lib.sh"         (scripts/)
+#   source "$(dirname "$0")/../lib.sh"      (scripts/release/, tests/, bench/)
 # which sets bash's strict mode and moves to the project's root directory.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 # The build configurations are CMakePresets.json's: native (scripts/build.sh),
 # test (scripts/test.sh), sanitize, fuzz, armhf and arm64 (made in the build
-# root, scripts/build-root.sh, with the toolchain files below), each with its
+# root, scripts/release/build-root.sh, with the toolchain files below), each with its
 # own directory.
 #
 # preset_directory PRESET: that configure preset's build directory, relative
 # to the source.
 preset_directory() {
-  python3 - "$1" <<'PY'
-import json, sys
-presets = {preset["name"]: preset for preset in json.load(open("CMakePresets.json"))["configurePresets"]}
-preset = presets[sys.argv[1]]
-while "binaryDir" not in preset:
-    preset = presets[preset["inherits"]]
-print(preset["binaryDir"].replace("${sourceDir}/", ""))
-PY
+  cmake -D preset="$1" -P cmake/PresetDirectory.cmake
 }
 
 # The native build directory, that of the native and test presets, which the

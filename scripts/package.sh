@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The maintainer's packages: Velmora's Debian packages for the desktop
 # (amd64) and the handheld (armhf, arm64), each made by dpkg-buildpackage in
-# the Debian 12 build root (scripts/build-root.sh), then checked:
+# the Debian 12 build root (scripts/release/build-root.sh), then checked:
 #   - lintian finds no error and no warning in any package, and of its
 #     hardening and stripping info tags only hardening-no-fortify-functions;
 #   - reprotest builds each again from nothing, varying what a build may
 #     meet (path, time, locale, time zone, umask, environment, home, search
-#     path, kernel, address layout, number of CPUs: scripts/build-root.sh
+#     path, kernel, address layout, number of CPUs: scripts/release/build-root.sh
 #     says which it leaves out and why), and finds the same bytes;
 #   - each holds the program, the demo ROM and its key mapping file, the
 #     manual page, the copyright file and the changelog, and its program is
@@ -51,7 +51,7 @@ lintian_suppressed=()
 for architecture in "${architectures[@]}"; do
   start=$(date +%s)
   deb=velmora_${version}_$architecture.deb
-  bash scripts/build-root.sh package "$architecture" "$out/$architecture"
+  bash scripts/release/build-root.sh package "$architecture" "$out/$architecture"
   cp "$out/$architecture/$deb" "$out/$deb"
   debs+=("$out/$deb")
 
@@ -75,7 +75,7 @@ for architecture in "${architectures[@]}"; do
     || fail "$deb: /usr/bin/velmora is $(file -b "$scratch/unpacked/usr/bin/velmora")"
 
   # The same source built again from nothing, with reprotest's variations.
-  bash scripts/build-root.sh reprotest "$architecture" "$out/$architecture"
+  bash scripts/release/build-root.sh reprotest "$architecture" "$out/$architecture"
 
   echo "package.sh: $deb, the same again under reprotest ($(($(date +%s) - start)) s); Depends: $(dpkg-deb -f "$out/$deb" Depends)"
   info=$(sed -n 's/^I: [^ ]* \([^ ]*\).*/\1/p' <<<"$report" | sort -u | tr '\n' ' ')

@@ -24,7 +24,7 @@ if ! bench_output=$("$velmora_build/bench/velmora_bench" --benchmark_min_time=0.
   exit 1
 fi
 # The performance document's headline tables are what its measured tables give.
-python3 scripts/performance_headline.py --check
+python3 scripts/bench/performance_headline.py --check
 # The builds side by side, as making a root (mmdebstrap: downloads, dpkg)
 # leaves much of a core idle: the packages (scripts/package.sh, which makes
 # the Debian 12 build root first), then in that root the ARM cross builds,
@@ -38,13 +38,13 @@ python3 scripts/performance_headline.py --check
 # too, as making them leaves a core idle as well: the port's guests' after
 # the fresh roots, the package guests' after the packages, whose Depends
 # they hold.
-run_together "bash scripts/package.sh && bash scripts/build-arm.sh armhf && bash scripts/build-arm.sh arm64 \
-     && bash scripts/test-handheld.sh --base-only && VELMORA_HANDHELD_SYSTEM=trixie-arm64 bash scripts/test-handheld.sh --base-only" \
+run_together "bash scripts/package.sh && bash scripts/release/build-arm.sh armhf && bash scripts/release/build-arm.sh arm64 \
+     && bash scripts/tests/test-handheld.sh --base-only && VELMORA_HANDHELD_SYSTEM=trixie-arm64 bash scripts/tests/test-handheld.sh --base-only" \
   "bash scripts/bundle.sh --test" \
-  "bash scripts/test-package-root.sh --root-only trixie && bash scripts/test-package-root.sh --root-only bookworm \
-     && VELMORA_HANDHELD_SYSTEM=bullseye-arm64 bash scripts/test-handheld.sh --base-only \
-     && VELMORA_HANDHELD_SYSTEM=bullseye-armhf bash scripts/test-handheld.sh --base-only \
-     && bash scripts/test-sanitizers.sh --build-only && bash scripts/test-fuzz.sh --build-only"
+  "bash scripts/tests/test-package-root.sh --root-only trixie && bash scripts/tests/test-package-root.sh --root-only bookworm \
+     && VELMORA_HANDHELD_SYSTEM=bullseye-arm64 bash scripts/tests/test-handheld.sh --base-only \
+     && VELMORA_HANDHELD_SYSTEM=bullseye-armhf bash scripts/tests/test-handheld.sh --base-only \
+     && bash scripts/tests/test-sanitizers.sh --build-only && bash scripts/tests/test-fuzz.sh --build-only"
 # The emulated handhelds (guests of one emulated CPU each) and the
 # package's own tests in the two fresh roots, in two lanes, with root's
 # subordinate IDs written once for both: the port installed from its zip on
@@ -56,14 +56,14 @@ run_together "bash scripts/package.sh && bash scripts/build-arm.sh armhf && bash
 # armhf package on the emulated Debian 12 one.
 subordinate_ids_for_root
 run_together \
-  "VELMORA_HANDHELD_SYSTEM=bullseye-arm64 bash scripts/test-handheld.sh \
-     && VELMORA_HANDHELD_SYSTEM=bullseye-armhf bash scripts/test-handheld.sh" \
-  "source scripts/lib.sh && run_together 'bash scripts/test-package-root.sh trixie' 'bash scripts/test-package-root.sh bookworm' \
-     && VELMORA_HANDHELD_SYSTEM=trixie-arm64 bash scripts/test-handheld.sh && bash scripts/test-handheld.sh"
-bash scripts/test-sanitizers.sh
+  "VELMORA_HANDHELD_SYSTEM=bullseye-arm64 bash scripts/tests/test-handheld.sh \
+     && VELMORA_HANDHELD_SYSTEM=bullseye-armhf bash scripts/tests/test-handheld.sh" \
+  "source scripts/lib.sh && run_together 'bash scripts/tests/test-package-root.sh trixie' 'bash scripts/tests/test-package-root.sh bookworm' \
+     && VELMORA_HANDHELD_SYSTEM=trixie-arm64 bash scripts/tests/test-handheld.sh && bash scripts/tests/test-handheld.sh"
+bash scripts/tests/test-sanitizers.sh
 # Fuzzing gates that the harnesses still build and that no saved input or a
 # brief search finds a fault: libFuzzer runs every input of the corpus first.
-VELMORA_FUZZ_SECONDS=${VELMORA_FUZZ_SECONDS:-15} bash scripts/test-fuzz.sh
-bash scripts/test-arm.sh
-bash scripts/test-arm.sh arm64
+VELMORA_FUZZ_SECONDS=${VELMORA_FUZZ_SECONDS:-15} bash scripts/tests/test-fuzz.sh
+bash scripts/tests/test-arm.sh
+bash scripts/tests/test-arm.sh arm64
 note_result "every stage passed"

@@ -1,5 +1,5 @@
 # shellcheck shell=bash
-# The handheld stage, sourced by scripts/test-handheld.sh after scripts/lib.sh.
+# The handheld stage, sourced by scripts/tests/test-handheld.sh after scripts/lib.sh.
 # Runs the commit's package on an emulated ARM handheld (QEMU, no KVM), an
 # 18-button joystick and a keyboard made through uinput, booted from an
 # initramfs (handheld/guest.sh): by default a Debian 12 armhf system

@@ -4,7 +4,7 @@
     launch.py --x-display :N --wayland-display NAME --wayland-runtime DIR --sway-socket PATH
               --home DIR --picture ROM --window-picture READER
 
-scripts/test-port.sh runs this in its view of the desktop, where the card
+scripts/tests/test-port.sh runs this in its view of the desktop, where the card
 is at /roms: the port unpacked without file modes in /roms/ports/ beside
 the stand-in control folder /roms/ports/PortMaster/, and /dev/tty0 a file.
 Each case starts "bash /roms/ports/Velmora.sh [ROM]" as a frontend does, the

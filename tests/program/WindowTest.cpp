@@ -73,7 +73,7 @@ protected:
 
     // The program on the session's display. A sanitized build's leak check
     // cannot name what SDL 2 leaves behind on Wayland;
-    // scripts/test-sanitizers.sh says why, and names the sanitizer settings
+    // scripts/tests/test-sanitizers.sh says why, and names the sanitizer settings
     // for the program there.
     ProgramOptions onTheServer() const {
         std::vector<EnvironmentSetting> environment = session->display();

@@ -11,7 +11,7 @@
 #   --cores A,B     the two cores (0,1 by default)
 #   --repeat N      the repeats of each program and window test (20 by default)
 #   --whole N       also the whole test command N times (none by default)
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../lib.sh"
 cores=0,1 repeats=20 whole=0
 while [ $# -gt 0 ]; do
   case $1 in

@@ -43,7 +43,7 @@
 # as its emulator) are mounted into the root there, so nothing stays
 # mounted and nothing started there outlives the build, however it ends.
 # Needs root.
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../lib.sh"
 name=$(basename "$0")
 fail() { echo "$name: $*" >&2; exit 1; }
 usage() { echo "usage: $name package ARCH DIRECTORY | reprotest ARCH DIRECTORY | build ARM_ARCH [--test]" >&2; exit 2; }

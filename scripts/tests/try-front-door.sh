@@ -18,9 +18,9 @@
 # megabytes downloaded and the disk taken, as apt reports them, and the
 # time taken. Run it in a fresh root:
 #
-#   /work/shared/fresh/fresh.sh . 'bash scripts/try-front-door.sh'
-#   FRESH_SUITE=trixie /work/shared/fresh/fresh.sh . 'bash scripts/try-front-door.sh'
-source "$(dirname "$0")/lib.sh"
+#   /work/shared/fresh/fresh.sh . 'bash scripts/tests/try-front-door.sh'
+#   FRESH_SUITE=trixie /work/shared/fresh/fresh.sh . 'bash scripts/tests/try-front-door.sh'
+source "$(dirname "$0")/../lib.sh"
 fail() { echo "try-front-door.sh: $*" >&2; exit 1; }
 [ "$(id -u)" -eq 0 ] || fail "run it as root, in a fresh root (see its first lines)"
 export DEBIAN_FRONTEND=noninteractive

@@ -11,7 +11,7 @@
 # built, and sdl12-compat where it sits beside the classic library
 # (sdl_compat_directory, Debian 12); on Debian 13 the one is sdl12-compat. Each
 # row names the SDL it ran on (sdl_linked_version), and the X server depth.
-#   scripts/cpu-share.sh [seconds per ROM, default 10] [displays: X server depths 16 and 24, wayland; "16 24" by default]
+#   scripts/bench/cpu-share.sh [seconds per ROM, default 10] [displays: X server depths 16 and 24, wayland; "16 24" by default]
 # "wayland" runs the program on a private headless sway (start_sway) with
 # only WAYLAND_DISPLAY set, on sdl12-compat alone: classic SDL has no Wayland
 # driver. Its server share is sway's, and it has no start-up figure (that
@@ -28,13 +28,13 @@
 # makes the machine run slower, and the rate shows it.
 # Peak RSS is the largest VmHWM of the three runs. Start-up is the median of
 # five starts of the draw ROM, from the start until the window shows the first
-# frame (scripts/window_ready.py, with the window's reader): wall-clock time,
+# frame (scripts/bench/window_ready.py, with the window's reader): wall-clock time,
 # and the CPU time the process used by then.
 # Settings in the environment (SDL hints) reach the program, and a setting
 # the user made wins over the program's own: SDL_RENDER_DRIVER=opengl
 # SDL_FRAMEBUFFER_ACCELERATION=1 measures sdl12-compat as SDL 2 presents
 # by default.
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../lib.sh"
 seconds=${1:-10}
 read -r -a depths <<<"${2:-16 24}"
 need_packages test >/dev/null
@@ -128,7 +128,7 @@ for depth in "${depths[@]}"; do
       [ "$peak_kib" -le "$peak_max" ] || peak_max=$peak_kib
     done
     startup_wall=- startup_cpu=-
-    [ "$depth" = wayland ] || read -r _ startup_wall startup_cpu < <(python3 scripts/window_ready.py "$work/window-picture" 5 \
+    [ "$depth" = wayland ] || read -r _ startup_wall startup_cpu < <(python3 scripts/bench/window_ready.py "$work/window-picture" 5 \
       env LD_LIBRARY_PATH="$library_path" SDL_AUDIODRIVER=dummy "$velmora_build/velmora" "$work/draw.ch8")
     # shellcheck disable=SC2059
     printf "$row_format" "$(sdl_linked_version "$library_path")" "$depth" \

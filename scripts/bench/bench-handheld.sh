@@ -4,5 +4,5 @@
 # and settings are described there and in handheld/README.md:
 #
 #   bench-handheld.sh [--smoke | --runs FILE]
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../lib.sh"
 source handheld/bench/run.sh

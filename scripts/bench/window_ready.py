@@ -1,6 +1,6 @@
 """Times a program's start until its window shows its first frame.
 
-    python3 scripts/window_ready.py WINDOW_PICTURE RUNS PROGRAM [ARGUMENT...]
+    python3 scripts/bench/window_ready.py WINDOW_PICTURE RUNS PROGRAM [ARGUMENT...]
 
 Starts the program RUNS times, one after the other, on the X server of
 $DISPLAY, each while the window's reader WINDOW_PICTURE

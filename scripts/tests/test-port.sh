@@ -21,7 +21,7 @@
 # Ends with "N passed, N failed".
 # Needs root (mount namespaces, chroot) and scripts/install-deps.sh test
 # (Xvfb, sway, grim).
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../lib.sh"
 name=$(basename "$0")
 fail() { echo "$name: $*" >&2; exit 1; }
 [ "$(id -u)" -eq 0 ] || fail "needs root (a mount namespace and chroot)"

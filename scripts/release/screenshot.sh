@@ -2,7 +2,7 @@
 # Runs the demo ROM under a private Xvfb server for a few seconds, holds the
 # Return key (key D in roms/demo) and writes the window, 320x240, to
 # docs/demo.png.
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../lib.sh"
 need_packages screenshot
 bash scripts/build.sh
 

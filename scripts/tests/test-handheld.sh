@@ -5,5 +5,5 @@
 #
 #   test-handheld.sh [--screenshot]
 #   VELMORA_HANDHELD_SYSTEM=trixie-arm64 test-handheld.sh
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../lib.sh"
 source handheld/checks/run.sh

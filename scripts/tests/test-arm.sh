@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Cross-builds Velmora for the handheld and runs its unit tests on the build
-# machine through qemu's user mode, in the build root (scripts/build-root.sh:
+# machine through qemu's user mode, in the build root (scripts/release/build-root.sh:
 # CTest and the test discovery run every ARM program through the emulator
 # that the architecture's toolchain file names, cmake/toolchains/ARCH.cmake).
 #
@@ -10,7 +10,7 @@
 # with the native build (scripts/test.sh).
 #
 #   test-arm.sh [armhf|arm64]   (armhf by default)
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../lib.sh"
 start=$(date +%s)
-bash scripts/build-arm.sh "${1:-armhf}" --test
+bash scripts/release/build-arm.sh "${1:-armhf}" --test
 echo "ARM build and unit tests (${1:-armhf}): $(($(date +%s) - start)) s"

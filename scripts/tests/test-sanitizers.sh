@@ -8,12 +8,12 @@
 #   test-sanitizers.sh [--build-only]   --build-only: the build alone, no test
 #                                       (scripts/test.sh builds it beside other
 #                                       stages and runs the tests on their own)
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../lib.sh"
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j"$velmora_jobs"
 [ "${1:-}" != --build-only ] || exit 0
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
-export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/tests/lsan-suppressions.txt:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 # Through OpenGL, mesa's software renderer where there is no GPU, SDL 2
 # unloads mesa's driver at SDL_Quit with allocations of its own still held:

@@ -1,25 +1,14 @@
-#!/usr/bin/env bash
-# Counts machine instructions instead of time: runs the step and render
-# benchmarks under valgrind's callgrind and prints the instructions executed
-# per Cpu::step and per Cpu::render beside the bare references. The counts
-# do not depend on how busy the machine is, so they check the ratios of
-# scripts/bench.sh when its timings are noisy.
-source "$(dirname "$0")/lib.sh"
-need_packages profile
-bash scripts/build.sh -DVELMORA_BENCHMARKS=ON >/dev/null
-out=$(mktemp /tmp/velmora-callgrind-XXXXXX)
-remove_on_exit "$out"
+#!/usr/bin/env python3
+"""Prints the instructions executed per Cpu::step and per Cpu::render beside
+those of the bare references, from callgrind_annotate's caller trees.
 
-count() {  # benchmark filter; prints "caller callee Ir-per-call" lines
-  valgrind --tool=callgrind --callgrind-out-file="$out" "$velmora_build/bench/velmora_bench" \
-    --benchmark_filter="$1" --benchmark_min_time=0.001 >/dev/null 2>&1
-  callgrind_annotate --tree=caller --inclusive=yes "$out" 2>/dev/null
-}
+    instructions_per_call.py STEP_TREE RENDER_TYPICAL_TREE RENDER_FULL_TREE
 
-python3 - <<PY
+Each file is the inclusive caller tree (callgrind_annotate --tree=caller
+--inclusive=yes) of one benchmark run under callgrind (bench-instructions.sh's).
+"""
 import sys
 
-sys.path.insert(0, "scripts")
 from callgrind_tree import callers
 
 def per_call(text, callee, caller):
@@ -31,9 +20,7 @@ def per_call(text, callee, caller):
                     return cost / calls
     return float("nan")
 
-step = """$(count 'step/')"""
-render_typical = """$(count 'render/typical')"""
-render_full = """$(count 'render/full')"""
+step, render_typical, render_full = (open(path).read() for path in sys.argv[1:4])
 rows = [
     ("step", per_call(step, "Cpu::step()", "stepCpu"), per_call(step, "bareStep", "stepReference"), "per instruction"),
     ("render/typical", per_call(render_typical, "Cpu::render()", "renderCpu"),
@@ -44,4 +31,3 @@ rows = [
 print("%-16s %14s %14s %7s" % ("instructions", "velmora", "reference", "ratio"))
 for name, subject, reference, unit in rows:
     print("%-16s %14.1f %14.1f %6.2fx  %s" % (name, subject, reference, subject / reference, unit))
-PY

@@ -1,16 +1,12 @@
-#!/usr/bin/env bash
-# Builds the benchmarks and runs them, then prints each figure of Velmora
-# beside its bare reference from the same run, with their ratio.
-#   scripts/bench.sh [extra benchmark options, e.g. --benchmark_filter=render]
-# Each benchmark runs 5 times in random order; the medians are compared.
-source "$(dirname "$0")/lib.sh"
-need_packages test
-bash scripts/build.sh -DVELMORA_BENCHMARKS=ON >/dev/null
-json=$(mktemp /tmp/velmora-bench-XXXXXX.json)
-remove_on_exit "$json"
-"$velmora_build/bench/velmora_bench" --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
-  --benchmark_report_aggregates_only=true --benchmark_out="$json" --benchmark_out_format=json "$@" >/dev/null
-python3 - "$json" <<'PY'
+#!/usr/bin/env python3
+"""Prints each benchmark's median beside its bare reference's, with their ratio
+and the goal it meets or misses.
+
+    benchmark_ratios.py JSON
+
+JSON is Google Benchmark's output of a run with repetitions (bench.sh's):
+the medians of NAME/velmora and NAME/reference are compared.
+"""
 import json, sys
 
 # Goals, each against a reference that does the same work: for a rate (step)
@@ -45,4 +41,3 @@ for name in sorted({n.rsplit("/", 1)[0] for n in runs}):
     verdict = (" met" if met else " MISSED") if goal else ""
     print("%-16s %24s %24s %7.2f%s  %s%s" % (name, describe(subject), describe(reference), ratio,
                                              text[0], goal + " " + text[2:] if goal else "", verdict))
-PY

@@ -7,7 +7,7 @@
 # input that caused it is left in build-fuzz/artifacts/.
 #
 #   test-fuzz.sh [--build-only]   --build-only: the harnesses' build alone
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../lib.sh"
 require_commands test clang++ python3
 seconds="${VELMORA_FUZZ_SECONDS:-60}"
 jobs="${VELMORA_FUZZ_JOBS:-1}"

@@ -11,7 +11,7 @@
 #
 # The package is scripts/package.sh's. Needs root (the roots are made in
 # mmdebstrap's root mode); skipped otherwise.
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../lib.sh"
 root_only=no
 [ "${1:-}" != --root-only ] || { root_only=yes; shift; }
 suite=${1:-trixie}

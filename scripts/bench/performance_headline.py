@@ -2,8 +2,8 @@
 
 The document's tables stand between marker comments: the desktop's
 (`<!-- cpu-share x11 begin -->`, `... wayland ...`), copied by hand from
-scripts/cpu-share.sh runs, and the emulated handheld's
-(`<!-- bench-handheld SECTION begin -->`), which scripts/bench-handheld.sh
+scripts/bench/cpu-share.sh runs, and the emulated handheld's
+(`<!-- bench-handheld SECTION begin -->`), which scripts/bench/bench-handheld.sh
 rewrites. From them this writes the headline table (`<!-- headline ... -->`)
 and the table of the handheld stacks side by side (`<!-- stacks ... -->`),
 so that neither can disagree with its sources.
@@ -16,7 +16,7 @@ import sys
 
 path = "docs/PERFORMANCE.md"
 
-# The handheld's sections as scripts/bench-handheld.sh names them, with
+# The handheld's sections as scripts/bench/bench-handheld.sh names them, with
 # their stack and display.
 handheld_sections = [
     ("vexpress", "classic SDL 1.2, Debian 12 armhf", "fbcon, 16 bpp"),
@@ -158,7 +158,7 @@ def main():
     if "--check" in sys.argv[1:]:
         stale = [name for name in ("headline", "stacks") if block(text, name) != block(new, name)]
         if stale:
-            sys.exit("%s: the %s %s not what %s sources give; run python3 scripts/performance_headline.py"
+            sys.exit("%s: the %s %s not what %s sources give; run python3 scripts/bench/performance_headline.py"
                      % (path, " and the ".join(stale), "tables are" if len(stale) > 1 else "table is",
                         "their" if len(stale) > 1 else "its"))
         return
