@@ -90,16 +90,16 @@ case "$handheld_system" in
     # udevd marks (ID_INPUT_JOYSTICK, ID_INPUT_KEY); kmsdrm draws with GBM
     # (which SDL 2 depends on), and with EGL and GLES, which it loads at run
     # time: mesa's software renderer gives them where no GPU is.
-    handheld_packages=base-files,busybox,kmod,dpkg,libc-bin,udev,libudev1
-    handheld_packages+=,libegl1,libegl-mesa0,libgles2,libgl1-mesa-dri
+    handheld_packages='base-files,busybox,kmod,dpkg,libc-bin,udev,libudev1'
+    handheld_packages+=',libegl1,libegl-mesa0,libgles2,libgl1-mesa-dri'
     handheld_kernel_package=linux-image-arm64
     [ "$handheld_architecture" = armhf ] && handheld_kernel_package=linux-image-armmp
     handheld_machine=${VELMORA_HANDHELD_MACHINE:-virt}
     handheld_boards="virt" ;;
   bullseye-arm64|bullseye-armhf)
     # SDL 2.0.14's kmsdrm crashes where libGL.so.1 is missing.
-    handheld_packages=base-files,busybox,kmod,libc-bin,udev,libudev1
-    handheld_packages+=,libegl1,libegl-mesa0,libgles2,libgl1-mesa-dri,libgl1
+    handheld_packages='base-files,busybox,kmod,libc-bin,udev,libudev1'
+    handheld_packages+=',libegl1,libegl-mesa0,libgles2,libgl1-mesa-dri,libgl1'
     # SDL 2.0.14 has two KMS/DRM drivers. The atomic one, its default, asks
     # for a primary plane of ARGB8888, which a device's display controller
     # takes but virtio-gpu's does not (it has XRGB8888 alone: the kernel
@@ -128,8 +128,9 @@ handheld_kmsdrm=no
 # programs with the C compiler of the architecture's toolchain file, the
 # one the ARM presets build with (scripts/lib.sh's toolchain_setting).
 handheld_cc=$(toolchain_setting "$handheld_architecture" CMAKE_C_COMPILER) || return 1
-handheld_qemu=qemu-system-arm
-[ "$handheld_architecture" = arm64 ] && handheld_qemu=qemu-system-aarch64
+handheld_qemu='qemu-system-arm'
+[ "$handheld_architecture" = arm64 ] && handheld_qemu='qemu-system-aarch64'
+# shellcheck disable=SC2154 # scripts/lib.sh's, which is sourced first
 handheld_cache=$handheld_root/$velmora_build/handheld/$handheld_system
 # The port's launch script is bash's; its program brings its own SDL 1.2 and
 # loads the system's SDL 2.
@@ -230,6 +231,7 @@ handheld_register_packages() {  # root
   : > "$root/var/lib/dpkg/status"
   : > "$root/var/lib/dpkg/available"
   local deb name
+  # shellcheck disable=SC2016,SC2154 # velmora_jobs is scripts/lib.sh's; sh -c's script reads its own arguments
   for deb in "$root"/var/cache/apt/archives/*.deb; do
     name=$(dpkg-deb -f "$deb" Package)
     [ "$(dpkg-deb -f "$deb" Multi-Arch)" = same ] && name=$name:$(dpkg-deb -f "$deb" Architecture)
@@ -315,6 +317,7 @@ handheld_depends() {  # deb
 handheld_prepare() {  # deb
   local key work start lock depends
   if [ -n "${1:-}" ]; then
+    # shellcheck disable=SC2015 # either failing means no Depends
     depends=$(handheld_depends "$1") && [ -n "$depends" ] \
       || { echo "handheld: $1 names no Depends" >&2; return 1; }
     handheld_packages+=,$depends
@@ -396,6 +399,7 @@ handheld_qemu_command() {  # initrd [extra qemu options...]
   local initrd=$1; shift
   local kernel_options="console=ttyAMA0 rdinit=/init panic=-1 loglevel=4"
   [ "$handheld_machine" = vexpress ] || kernel_options+=" firmware_class.path=/handheld/firmware drm.edid_firmware=edid/$handheld_panel.bin"
+  # shellcheck disable=SC2054 # -audiodev's value has commas
   local common=(-m "$handheld_memory" -smp 1 -kernel "$handheld_base/vmlinuz" -initrd "$initrd"
     -append "$kernel_options" -display none -monitor none -nic none -audiodev none,id=silence -no-reboot)
   local gpu=(-device "virtio-gpu-device,xres=${handheld_panel%x*},yres=${handheld_panel#*x}" -global virtio-mmio.force-legacy=false)

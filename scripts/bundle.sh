@@ -99,6 +99,7 @@ in_bundle_root() {
 # The build, in the root: sdl12-compat, then the program against it, both
 # with Debian's hardening flags for the architecture, then the bundle, then
 # the port's program and library folder in work-ARCH/port/.
+# shellcheck disable=SC2016 # the root's shell expands it
 build_steps='
 arch=$1 toolchain=$2 name=$3 tests=$4
 # The date of the release, not of the build, for what sdl12-compat builds in.
@@ -210,6 +211,7 @@ build_window_picture /tmp/window-picture
 python3 /src/tests/port/folders.py /out/velmora-x86_64 /port/velmora/velmora /tmp/window-picture
 '
 if [ "$run_tests_too" = yes ] && [ "$port_made" = yes ]; then
+  # shellcheck disable=SC2016 # the root's bash expands it
   cases=$(run_in_root "$root" --tmpfs /tmp --bind "$PWD:/src:ro" --bind "$out:/out:ro" --bind "$port:/port:ro" \
             -- 'exec bash -c "$1"' "$folder_steps" 2>&1) \
     || fail "the x86-64 bundle or port does not run on its own SDL 1.2 in every folder: $cases"

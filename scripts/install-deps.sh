@@ -40,6 +40,7 @@ apt_quiet=(-y -qq --no-install-recommends -o DPkg::Lock::Timeout=600
 # already (a package's file an administrator or an image put in place): it
 # keeps the file that is there, as the default answer does. A question would
 # read the end of a script's standard input and fail the install.
+# shellcheck disable=SC2034 # as_root's (scripts/lib.sh)
 ROOT_COMMAND="bash scripts/install-deps.sh ${1:-run}"
 apt_get() { as_root apt-get "$@"; }
 
@@ -77,8 +78,8 @@ case "${1:-run}" in
   run | package) wanted=("${run_packages[@]}") ;;
   bundle) wanted=("${bundle_packages[@]}") ;;
   screenshot) wanted=("${run_packages[@]}" "${screenshot_packages[@]}") ;;
-  test) wanted=($(second_sdl_package)) ;;
-  profile) wanted=($(second_sdl_package) "${profile_packages[@]}") ;;
+  test) mapfile -t wanted < <(second_sdl_package) ;;
+  profile) mapfile -t wanted < <(second_sdl_package; printf '%s\n' "${profile_packages[@]}") ;;
 esac
 missing=()
 for package in "${wanted[@]}"; do

@@ -109,8 +109,8 @@ installed_packages() { dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' | awk
 # installed by hand needs them. apt-get build-dep marks them as by hand.
 mark_installed_since() {
   local new
-  new=$(comm -13 <(echo "$1") <(installed_packages))
-  [ -z "$new" ] || as_root apt-mark auto $new >/dev/null
+  mapfile -t new < <(comm -13 <(echo "$1") <(installed_packages))
+  [ ${#new[@]} -eq 0 ] || as_root apt-mark auto "${new[@]}" >/dev/null
 }
 
 # require_commands STAGE COMMAND...: stops with one line naming the first
@@ -191,6 +191,7 @@ sdl_linked_version() {
 # --- Packages -------------------------------------------------------------------
 # The packages are made by dpkg-buildpackage from debian/ and land in
 # build/packages/ as velmora_<version>_<architecture>.deb.
+# shellcheck disable=SC2034 # for the scripts that source this file
 velmora_packages=$velmora_build/packages
 
 # velmora_version: the source's version, that of the newest debian/changelog
@@ -288,6 +289,7 @@ debian_tarball() { debian_root tar "$@"; }
 run_in_root() {
   local propagation
   propagation=$(private_mount_propagation) || return 1
+  # shellcheck disable=SC2016 # the namespace's bash expands it
   unshare --mount --propagation "$propagation" --pid --fork --kill-child --mount-proc \
     bash -c 'set -e; jobs=$1 root=$2; shift 2
              mount -t proc proc "$root/proc"
@@ -536,6 +538,7 @@ window_tools() {
 # default), for the rest of the script: sets xvfb_pid and DISPLAY
 # (exported). The server is stopped when the script ends; one that does not
 # start ends the script.
+# shellcheck disable=SC2120 # DEPTH is optional
 start_xvfb() {
   window_tools
   xvfb_start "${1:-24}" || exit 1
@@ -560,6 +563,7 @@ build_window_picture() {
 # that sway makes as it starts (Xwayland itself starts with its first
 # client). The compositor is stopped and the directory removed when the
 # script ends.
+# shellcheck disable=SC2120 # xwayland is optional
 start_sway() {
   local runtime x_sockets
   runtime=$(mktemp -d /tmp/velmora-wayland-XXXXXX)
@@ -579,6 +583,7 @@ start_sway() {
   on_exit "kill $sway_pid 2>/dev/null && wait $sway_pid 2>/dev/null"
   local _ socket=
   for _ in $(seq 200); do
+    # shellcheck disable=SC2012 # the compositor's socket names, wayland-N
     socket=$(cd "$runtime" && ls wayland-? 2>/dev/null | head -n1) || true
     [ -z "$socket" ] || break
     kill -0 "$sway_pid" 2>/dev/null || break

@@ -16,6 +16,8 @@
 # at the end names the SDL of each test run.
 source "$(dirname "$0")/lib.sh"
 need_packages test
+# Every committed shell file, shellcheck clean (the release's own shellcheck).
+bash scripts/tests/shellcheck.sh
 bash scripts/build.sh --preset test
 run_tests_on_each_sdl "$velmora_build" unit program window
 # The benchmarks once, as briefly as they go: they must keep building and running.

@@ -63,9 +63,11 @@ bash scripts/release/build-arm.sh "$handheld_architecture" >/dev/null
 arm_build=$(preset_directory "$handheld_architecture")
 run=$(mktemp -d /tmp/velmora-bench-handheld-XXXXXX)
 remove_on_exit "$run"
+# shellcheck disable=SC2154 # scripts/lib.sh's, which is sourced first
 deb=$velmora_packages/velmora_$(velmora_version)_$handheld_architecture.deb
 if [ ! -e "$deb" ] || [ -n "$(find app machine input video cmake debian CMakeLists.txt -newer "$deb" -print -quit)" ]; then
   bash scripts/release/build-root.sh package "$handheld_architecture" "$run/package"
+  # shellcheck disable=SC2046 # the pattern is a glob, to expand; its names have no spaces
   deb=$(ls "$run"/package/$(handheld_deb_pattern))
 fi
 
@@ -112,7 +114,7 @@ if [ "$smoke" = 1 ] && [ "$handheld_kmsdrm" = yes ]; then
   modes=(idle flip)
 fi
 if [ -n "$runs_file" ]; then
-  cp "$runs_file" "$bench/runs"
+  cat "$runs_file"
 else
   for workload in "${windowed[@]}"; do
     echo "window $workload velmora"

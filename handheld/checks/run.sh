@@ -34,6 +34,7 @@ esac
 
 # Whatever stops the run before the guest boots, the summary line still ends it.
 booted=0
+# shellcheck disable=SC2016 # on_exit's command is expanded as it runs
 on_exit '[ "$booted" = 1 ] || { echo "FAIL guest: not booted (see above)"; echo "0 passed, 1 failed"; }'
 # SDL 2 is tested on a panel bigger than the program's mode, as most
 # current handhelds have (640x480): it scales the picture up, which must keep
@@ -50,6 +51,7 @@ if [ "$handheld_port" = yes ]; then
   port=$velmora_build/port/velmora.zip
   [ -f "$port" ] || [ "$base_only" = yes ] || { echo "test-handheld.sh: no $port (scripts/bundle.sh makes it)" >&2; exit 1; }
 else
+  # shellcheck disable=SC2207 # the pattern is a glob, to expand; its names have no spaces
   debs=("$velmora_packages"/$(handheld_deb_pattern))
   deb=${debs[0]}
   [ -e "$deb" ] || { echo "test-handheld.sh: no $velmora_packages/$(handheld_deb_pattern) (scripts/package.sh makes it)" >&2; exit 1; }
@@ -125,6 +127,7 @@ handheld_initrd "$run/initrd" "$run/layer.cpio"
 
 echo "handheld: booting $handheld_system on $handheld_machine ($(($(date +%s) - start)) s so far)"
 status=0
+# shellcheck disable=SC2034 # on_exit's command above reads it
 booted=1
 handheld_session --initrd "$run/initrd" --out "$run/session" --judge handheld/checks/screens.py \
   --timeout 360 --idle 90 --keep-failures "$handheld_cache/last-failure" --summary || status=$?

@@ -15,12 +15,16 @@ else
   controlfolder="/roms/ports/PortMaster"
 fi
 
+# shellcheck source=handheld/checks/portmaster/control.txt # PortMaster's, on the device; the tests' stand-in gives the same names
 source "$controlfolder/control.txt"
+# shellcheck source=/dev/null # the image's own, where it has one: it redefines funcs.txt's functions
 [ -f "${controlfolder}/mod_${CFW_NAME}.txt" ] && source "${controlfolder}/mod_${CFW_NAME}.txt"
 get_controls
 
 GAMEDIR="/$directory/ports/velmora"
+# shellcheck disable=SC2164 # PortMaster's template's line, as the catalogue's ports have it
 cd "$GAMEDIR"
+# shellcheck disable=SC2188 # PortMaster's template's line, as the catalogue's ports have it
 > "$GAMEDIR/log.txt" && exec > >(tee "$GAMEDIR/log.txt") 2>&1
 
 # PortMaster sets file modes only on an ext4, ext3 or overlay card.
@@ -36,7 +40,7 @@ pm_platform_helper "$GAMEDIR/velmora.${DEVICE_ARCH}"
 # The program finds its own SDL 1.2 (libs.${DEVICE_ARCH}/) by the run path
 # it carries. Its key mapping file is the ROM's path up to its first dot:
 # demo.ch8 reads demo. An empty ROM argument is a ROM all the same ("bad file").
-./velmora.${DEVICE_ARCH} "${1-demo.ch8}"
+"./velmora.${DEVICE_ARCH}" "${1-demo.ch8}"
 status=$?
 
 pm_finish

@@ -76,6 +76,7 @@ cpu_ns() {
 }
 
 pid=
+# shellcheck disable=SC2016 # on_exit's command is expanded as it runs
 on_exit '[ -z "$pid" ] || kill -KILL "$pid" 2>/dev/null'
 flip_watch=$PWD/$velmora_build/flip-watch.so
 # share LIBRARY_PATH X_PID ROM: runs the ROM for the measured time and sets

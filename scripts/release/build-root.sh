@@ -139,6 +139,7 @@ if [ "$mode" = reprotest ]; then
   cp "$directory"/*.deb "$experiment/control/"
   source_copy=$(package_source "$experiment")
   log=$directory/reprotest.log
+  # shellcheck disable=SC2016 # the root's shell expands it
   in_root "$experiment" /build/reprotest "/build/reprotest/$(basename "$source_copy")" \
     'cd .. && exec reprotest --variations=+all,-user_group,-fileordering,-domain_host \
        --min-cpus="$VELMORA_JOBS" --control-build=control --store-dir=result \
@@ -178,7 +179,9 @@ fi
 mkdir -p "$directory"
 [ "$run_tests_too" = no ] || require_commands package "$emulator"
 build_dep_options="-a $architecture -Pcross"
+# shellcheck disable=SC2016 # the root's shell expands these
 steps='cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j"$VELMORA_JOBS"'
+# shellcheck disable=SC2016 # the root's shell expands these
 [ "$run_tests_too" = no ] || steps+=' && bash -c "source scripts/lib.sh && run_tests \"\$0\" unit" "$2"'
 in_root "$PWD" /src /src "$steps" "$architecture" "$relative" \
   || fail "the $architecture build in $relative failed"

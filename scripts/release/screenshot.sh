@@ -9,6 +9,7 @@ bash scripts/build.sh
 start_xvfb 24
 "$velmora_build/velmora" roms/demo.ch8 &
 velmora=$!
+# shellcheck disable=SC2016 # on_exit's command is expanded as it runs
 on_exit '[ -n "$velmora" ] && kill -KILL "$velmora" 2>/dev/null'
 window=$(timeout 10 xdotool search --sync --name '^Velmora')
 sleep 5          # the intro takes about three seconds; then the dashboard runs

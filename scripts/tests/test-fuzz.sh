@@ -33,7 +33,7 @@ if [ -f roms/demo ]; then cp roms/demo "$corpus/keymap/demo"; fi  # the demo's k
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 parallel=()
 [ "$jobs" -gt 1 ] && parallel=(-jobs="$jobs" -workers="$jobs")
-cd "$fuzz_build"  # several jobs write their logs as fuzz-N.log here
+cd "$fuzz_build" || exit  # several jobs write their logs as fuzz-N.log here
 run() {
   local harness=$1 directory=$2; shift 2
   echo "== $harness: ${seconds}s x ${jobs} job(s)"

@@ -58,6 +58,7 @@ done
 # The view, in a namespace of its own: a tmpfs holding this system's
 # top-level folders bound in (its links copied), then the device's parts.
 propagation=$(private_mount_propagation)
+# shellcheck disable=SC2016 # the namespace's shell expands it
 view_steps='
 view=$1 card=$2
 shift 2

@@ -31,7 +31,9 @@ for _ in 1 2; do
   busy+=($!)
   on_exit "kill ${busy[-1]} 2>/dev/null"
 done
+# shellcheck disable=SC2034 # run_tests's settings (scripts/lib.sh)
 velmora_test_jobs=4
+# shellcheck disable=SC2034 # run_tests's settings (scripts/lib.sh)
 velmora_ctest_options=(--repeat "until-fail:$repeats")
 start=$(date +%s)
 taskset -p -c "$cores" $$ >/dev/null

@@ -41,6 +41,7 @@ weigh() {
   after=$(installed_packages)
   new=$(comm -13 <(echo "$before") <(echo "$after"))
   kib=0
+  # shellcheck disable=SC2086 # package names, one word each, split on purpose
   [ -z "$new" ] || kib=$(dpkg-query -W -f='${Installed-Size}\n' $new | awk '{ s += $1 } END { print s + 0 }')
   downloaded=$(du -sk --apparent-size /var/cache/apt/archives | cut -f1)
   echo "weight of $name: $(echo "$new" | grep -c .) packages, $(megabytes "$downloaded") MB downloaded," \
@@ -69,6 +70,7 @@ names() {
   local field=$1
   shift
   [ $# -gt 0 ] || return 0
+  # shellcheck disable=SC2020 # both to newlines
   dpkg-query -W -f="\${$field}\n" "$@" | tr ',|' '\n\n' | sed -e 's/([^)]*)//g' -e 's/:any//' -e 's/ //g' \
     | { grep . || true; } | sort -u
 }
@@ -82,11 +84,14 @@ way_back() {
   "${autoremove_line[0]}" -y -qq "${autoremove_line[@]:1}" >/dev/null
   left=$(comm -13 <(echo "$initial") <(installed_packages))
   kept=$(comm -12 <(echo "$left") <(echo "$recommended_by_root"))
+  # shellcheck disable=SC2086 # package names, one word each, split on purpose
   while more=$(comm -12 <(echo "$left") <({ names Depends $kept; names Pre-Depends $kept; } | sort -u) \
                  | comm -23 - <(echo "$kept")) && [ -n "$more" ]; do
+    # shellcheck disable=SC2086 # package names, one word each, split on purpose
     kept=$(printf '%s\n' $kept $more | sort -u)
   done
   left=$(comm -23 <(echo "$left") <(echo "$kept"))
+  # shellcheck disable=SC2086 # package names, one word each, split on purpose
   echo "the way back from $1 (${autoremove_line[*]}): $(echo "$left" | grep -c .) packages left beyond the fresh root" \
     $left "$([ -z "$kept" ] || echo "(and, as the fresh root's own packages recommend them:" $kept")")"
   [ -z "$left" ] || fail "the way back from $1 leaves packages"
@@ -111,6 +116,7 @@ chmod -R a+rX "$noroot"
 status=0
 answer=$(cd "$noroot" && setpriv --reuid=nobody --regid=nogroup --clear-groups env -i PATH=/usr/bin:/bin \
   bash scripts/install-deps.sh run 2>&1) || status=$?
+# shellcheck disable=SC2015 # the fail is for either test's failing
 [ "$status" -eq 1 ] && [ "$(echo "$answer" | grep -c .)" -eq 2 ] \
   && echo "$answer" | grep -q "^install-deps.sh: installing packages needs root, and there is no sudo: as root, in $noroot, run: bash scripts/install-deps.sh run\$" \
   || fail "without root or sudo install-deps.sh ended with $status, saying: $answer"
@@ -125,6 +131,7 @@ chown -R newcomer: /home/newcomer/project
 cd /home/newcomer/project
 
 initial=$(installed_packages)
+# shellcheck disable=SC2086 # package names, one word each, split on purpose
 recommended_by_root=$(names Recommends $initial)
 
 # What apt would install on this fresh root for the paths the README gives
@@ -196,6 +203,7 @@ wait $dot || fail "dot.ch8 ended with status $? on Escape"
 [ ! -s "$work/dot.stderr" ] || fail "dot.ch8 wrote: $(cat "$work/dot.stderr")"
 pace=$((steps * 1000 / elapsed))
 echo "pace of dot.ch8 with Tab held: $steps steps in $elapsed ms, $pace a second"
+# shellcheck disable=SC2015 # the fail is for either test's failing
 [ "$pace" -ge 10 ] && [ "$pace" -le 20 ] || fail "the dot's pace is $pace steps a second, not 10 to 20"
 kill "$xvfb_pid"
 wait "$xvfb_pid" 2>/dev/null || true
@@ -205,6 +213,7 @@ wait "$xvfb_pid" 2>/dev/null || true
 # plain autoremove leaves.
 apt-get autoremove -y -qq >/dev/null
 left=$(comm -13 <(echo "$initial") <(installed_packages))
+# shellcheck disable=SC2086 # package names, one word each, split on purpose
 echo "after a plain apt-get autoremove, beyond the fresh root: $(echo "$left" | grep -c .) packages:" $left
 way_back "the quick start"
 
@@ -331,6 +340,7 @@ else
   SDL_FBDEV=/nonexistent/fb0 "${session_user[@]}" timeout 30 velmora /usr/share/velmora/demo.ch8 \
     >/dev/null 2>"$work/wayland.stderr" </dev/null \
     || status=$?
+  # shellcheck disable=SC2015 # the fail is for either test's failing
   [ "$status" -eq 1 ] && grep -q 'this SDL 1.2 has no Wayland driver' "$work/wayland.stderr" \
     || fail "classic SDL on Wayland alone ended with $status: $(cat "$work/wayland.stderr")"
   echo "velmora on Wayland alone, classic SDL: status 1, $(cat "$work/wayland.stderr")"
