@@ -279,8 +279,10 @@ debian_tarball() { debian_root tar "$@"; }
 
 # run_in_root ROOT [--tmpfs DIR | --bind SOURCE:TARGET[:ro]]... -- COMMAND ARGUMENT...:
 # runs the shell command line COMMAND (its arguments as $1, $2, ...) in that
-# root directory, as root, in a mount and PID namespace of its own: /proc,
-# then the mounts in their order (a tmpfs at DIR, or SOURCE bound at TARGET,
+# root directory, as root, in a mount and PID namespace of its own: /proc, a
+# fresh /dev/shm (a run stopped half-way, as run_together stops a lane,
+# would otherwise leave its semaphores there for the next run to trip on:
+# faketime's, under reprotest), then the mounts in their order (a tmpfs at DIR, or SOURCE bound at TARGET,
 # read-only with :ro; a missing DIR or TARGET is made as a directory, on a
 # tmpfs mounted before it where it is in one) are there alone, so nothing
 # stays mounted and nothing started there outlives it, however it ends.
@@ -293,6 +295,7 @@ run_in_root() {
   unshare --mount --propagation "$propagation" --pid --fork --kill-child --mount-proc \
     bash -c 'set -e; jobs=$1 root=$2; shift 2
              mount -t proc proc "$root/proc"
+             mkdir -p "$root/dev/shm" && mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
              while [ "$1" != -- ]; do
                binding=${2%:ro} options=bind
                [ "$binding" = "$2" ] || options=bind,ro
