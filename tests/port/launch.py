@@ -8,8 +8,8 @@ scripts/tests/test-port.sh runs this in its view of the desktop, where the card
 is at /roms: the port unpacked without file modes in /roms/ports/ beside
 the stand-in control folder /roms/ports/PortMaster/, and /dev/tty0 a file.
 Each case starts "bash /roms/ports/Velmora.sh [ROM]" as a frontend does, the
-leader of a session and process group of its own with SIGINT and SIGQUIT at
-their defaults, and waits, within a deadline, for what it reads. The x86-64
+leader of a session and process group of its own with every signal at its
+default, and waits, within a deadline, for what it reads. The x86-64
 program's exit status is read even where the script has gone before it:
 this process takes in the orphans of its children (PR_SET_CHILD_SUBREAPER).
 The cases:
@@ -109,11 +109,17 @@ def session_processes(session):
 
 
 def signals_as_a_frontend_leaves_them():
-    """SIGINT and SIGQUIT at their defaults, in the script's process: a shell's background job,
-    as the test command's lanes are, has them ignored, and the program keeps an ignored stop
-    ignored."""
-    for number in (signal.SIGINT, signal.SIGQUIT):
-        signal.signal(number, signal.SIG_DFL)
+    """Every signal at its default and none blocked, in the script's process, as a frontend
+    starts a game: whatever ran the checks may have some ignored (a shell's background job,
+    as the test command's lanes are, has SIGINT and SIGQUIT ignored; nohup, SIGHUP), and the
+    program keeps an ignored stop ignored."""
+    for number in signal.valid_signals():
+        if number not in (signal.SIGKILL, signal.SIGSTOP):
+            try:
+                signal.signal(number, signal.SIG_DFL)
+            except (OSError, ValueError):
+                pass  # a real-time signal that the C library keeps for itself
+    signal.pthread_sigmask(signal.SIG_SETMASK, [])
 
 
 class Launch:
