@@ -455,8 +455,21 @@ run_together() {
     velmora_lanes+=($!)
   done
   while [ ${#lane[@]} -gt 0 ]; do
-    status=0
-    wait -n -p pid "${!lane[@]}" || status=$?
+    status=0 pid=''
+    # A lane that ended as another did may have been collected with it,
+    # and bash then keeps its status for a plain wait but no longer lets
+    # wait -n see it ("no such job"): such a lane, no longer a process, is
+    # taken first.
+    for pid in "${!lane[@]}"; do
+      ! kill -0 "$pid" 2>/dev/null && break
+      pid=''
+    done
+    if [ -n "$pid" ]; then
+      wait "$pid" || status=$?
+    else
+      wait -n -p pid "${!lane[@]}" 2>/dev/null || status=$?
+      [ -n "${pid:-}" ] || continue
+    fi
     k=${lane[$pid]}
     unset "lane[$pid]"
     forget_lane "$pid"
