@@ -13,13 +13,21 @@
 # handheld's ARM programs (armhf, arm64) and runs their unit tests under
 # qemu. Stages that leave a core idle run side by side; test runs that time
 # what they watch run with nothing but their own kind beside them. A summary
-# at the end names the SDL of each test run.
+# at the end names the SDL of each test run and each stage's time (the
+# stages of docs/DEVELOPING.md's table).
 source "$(dirname "$0")/lib.sh"
+stage_started=$SECONDS
+# stage_done N: notes stage N's time in the summary.
+stage_done() {
+  note_result "stage $1: $((SECONDS - stage_started)) s"
+  stage_started=$SECONDS
+}
 need_packages test
 # Every committed shell file, shellcheck clean (the release's own shellcheck).
 bash scripts/tests/shellcheck.sh
 bash scripts/build.sh --preset test
 run_tests_on_each_sdl "$velmora_build" unit program window
+stage_done 1
 # The benchmarks once, as briefly as they go: they must keep building and running.
 if ! bench_output=$("$velmora_build/bench/velmora_bench" --benchmark_min_time=0.001 2>&1); then
   echo "$bench_output" >&2
@@ -27,6 +35,7 @@ if ! bench_output=$("$velmora_build/bench/velmora_bench" --benchmark_min_time=0.
 fi
 # The performance document's headline tables are what its measured tables give.
 python3 scripts/bench/performance_headline.py --check
+stage_done 2
 # The builds side by side, as making a root (mmdebstrap: downloads, dpkg)
 # leaves much of a core idle: the packages (scripts/package.sh, which makes
 # the Debian 12 build root first), then in that root the ARM cross builds,
@@ -47,6 +56,7 @@ run_together "bash scripts/package.sh && bash scripts/release/build-arm.sh armhf
      && VELMORA_HANDHELD_SYSTEM=bullseye-arm64 bash scripts/tests/test-handheld.sh --base-only \
      && VELMORA_HANDHELD_SYSTEM=bullseye-armhf bash scripts/tests/test-handheld.sh --base-only \
      && bash scripts/tests/test-sanitizers.sh --build-only && bash scripts/tests/test-fuzz.sh --build-only"
+stage_done 3
 # The emulated handhelds (guests of one emulated CPU each) and the
 # package's own tests in the two fresh roots, in two lanes, with root's
 # subordinate IDs written once for both: the port installed from its zip on
@@ -62,10 +72,13 @@ run_together \
      && VELMORA_HANDHELD_SYSTEM=bullseye-armhf bash scripts/tests/test-handheld.sh" \
   "source scripts/lib.sh && run_together 'bash scripts/tests/test-package-root.sh trixie' 'bash scripts/tests/test-package-root.sh bookworm' \
      && VELMORA_HANDHELD_SYSTEM=trixie-arm64 bash scripts/tests/test-handheld.sh && bash scripts/tests/test-handheld.sh"
+stage_done 4
 bash scripts/tests/test-sanitizers.sh
 # Fuzzing gates that the harnesses still build and that no saved input or a
 # brief search finds a fault: libFuzzer runs every input of the corpus first.
 VELMORA_FUZZ_SECONDS=${VELMORA_FUZZ_SECONDS:-15} bash scripts/tests/test-fuzz.sh
+stage_done 5
 bash scripts/tests/test-arm.sh
 bash scripts/tests/test-arm.sh arm64
-note_result "every stage passed"
+stage_done 6
+note_result "every stage passed in $SECONDS s"
