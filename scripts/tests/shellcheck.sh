@@ -21,5 +21,8 @@ while IFS= read -r -d '' file; do
   [[ $first_line =~ ^#!.*[/\ ](sh|bash|dash)(\ |$) || $first_line =~ ^#\ shellcheck\ shell= ]] && shell_files+=("$file")
 done < <(committed_files)
 shellcheck --version | sed -n 's/^version: /shellcheck /p'
-shellcheck "${shell_files[@]}"
+# The files shared out among the jobs: one shellcheck takes a core for about
+# a third of a second a file.
+per_job=$(((${#shell_files[@]} + velmora_jobs - 1) / velmora_jobs))
+printf '%s\0' "${shell_files[@]}" | xargs -0 -n "$per_job" -P "$velmora_jobs" shellcheck
 echo "shellcheck: ${#shell_files[@]} shell files, no findings"
