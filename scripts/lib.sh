@@ -282,9 +282,10 @@ debian_tarball() { debian_root tar "$@"; }
 # root directory, as root, in a mount and PID namespace of its own: /proc, a
 # fresh /dev/shm (a run stopped half-way, as run_together stops a lane,
 # would otherwise leave its semaphores there for the next run to trip on:
-# faketime's, under reprotest), then the mounts in their order (a tmpfs at DIR, or SOURCE bound at TARGET,
-# read-only with :ro; a missing DIR or TARGET is made as a directory, on a
-# tmpfs mounted before it where it is in one) are there alone, so nothing
+# faketime's, under reprotest), then the mounts in their order (a tmpfs at
+# DIR, or SOURCE bound at TARGET, read-only with :ro; a missing DIR or
+# TARGET is made as a directory, on a tmpfs mounted before it where it is
+# in one) are there alone, so nothing
 # stays mounted and nothing started there outlives it, however it ends.
 # The environment is a clean one: the search path, HOME=/root,
 # LANG=C.UTF-8 and VELMORA_JOBS. Its exit status is COMMAND's.
